@@ -1,0 +1,191 @@
+#include "dialogue/dialogue.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "dialogue/figure_format.hpp"
+#include "dialogue/number_reader.hpp"
+
+namespace vesprandel {
+namespace {
+
+bool write_text(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+// One line on standard error, on a line of its own at a terminal.
+void report(Console& console, std::string_view first, std::string_view second = {},
+            std::string_view third = {}, std::string_view fourth = {}) {
+    if (console.errors_is_terminal && !console.at_line_start) {
+        write_text(console.errors, "\n");
+    }
+    for (const std::string_view part : {std::string_view{"vesprandel: "}, first, second, third,
+                                        fourth, std::string_view{"\n"}}) {
+        write_text(console.errors, part);
+    }
+    std::fflush(console.errors);
+    console.at_line_start = true;
+}
+
+void report_output_failure(Console& console, int error) {
+    report(console, "cannot write to standard output: ", std::strerror(error));
+}
+
+// Flushes what has been printed; reports a failure.
+bool flush_output(Console& console) {
+    if (std::fflush(console.output) == 0 && std::ferror(console.output) == 0) {
+        return true;
+    }
+    report_output_failure(console, errno);
+    return false;
+}
+
+// What typing at a terminal does to the cursor: the terminal echoes input.
+void note_input(Console& console, int c) {
+    if (console.input_is_terminal) {
+        console.at_line_start = c == '\n';
+    }
+}
+
+enum class Reading : unsigned char { NUMBER, ENDED, FAILED };
+
+struct AnswerReading {
+    Reading reading;
+    NumberValue number;
+};
+
+// Feeds characters to the scanner until one does not belong to the number,
+// which stays unread for the next reading.
+AnswerReading scan_answer(Console& console) {
+    NumberScan scan;
+    for (;;) {
+        const int c = std::getc(console.input);
+        if (c == EOF) {
+            if (std::ferror(console.input) != 0) {
+                return {Reading::FAILED, {}};
+            }
+            break;
+        }
+        note_input(console, c);
+        if (!scan_char(scan, static_cast<char>(c))) {
+            std::ungetc(c, console.input);
+            break;
+        }
+    }
+    if (scan.phase == ScanPhase::LEADING_SPACE && std::feof(console.input) != 0) {
+        return {Reading::ENDED, {}};
+    }
+    return {Reading::NUMBER, finish_scan(scan)};
+}
+
+void discard_line(Console& console) {
+    int c = 0;
+    while (c != '\n' && (c = std::getc(console.input)) != EOF) {
+        note_input(console, c);
+    }
+}
+
+bool all_finite(const DemandFigures& figures) {
+    for (const float figure :
+         {figures.daily_demand, figures.hourly_demand, figures.recovery_capacity,
+          figures.heater_input, figures.storage_capacity, figures.oil_firing_rate,
+          figures.gas_firing_rate}) {
+        if (!std::isfinite(figure)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<float> read_answer(Console& console, const char* prompt) {
+    for (;;) {
+        if (!write_text(console.output, prompt)) {
+            report_output_failure(console, errno);
+            return std::nullopt;
+        }
+        if (!flush_output(console)) {
+            return std::nullopt;
+        }
+        if (console.output_is_terminal) {
+            console.at_line_start = false;
+        }
+
+        const AnswerReading answer = scan_answer(console);
+        if (answer.reading == Reading::FAILED) {
+            report(console, "cannot read the answer to \"", prompt, "\": ", std::strerror(errno));
+            return std::nullopt;
+        }
+        if (answer.reading == Reading::ENDED) {
+            report(console, "input ended before the answer to \"", prompt, "\"");
+            return std::nullopt;
+        }
+        if (answer.number.kind == NumberKind::NUMBER) {
+            return answer.number.value;
+        }
+
+        const std::string_view problem = answer.number.kind == NumberKind::TOO_LARGE
+                                             ? "\" is beyond single precision (over 3.4e38)"
+                                             : "\" is not a number";
+        if (!console.input_is_terminal) {
+            report(console, "the answer to \"", prompt, problem);
+            return std::nullopt;
+        }
+        discard_line(console);
+        report(console, "the answer to \"", prompt, problem, "; please type it again");
+    }
+}
+
+bool print_report(std::FILE* output, const DemandFigures& figures) {
+    const float in_report_order[] = {
+        figures.daily_demand,     figures.hourly_demand,   figures.recovery_capacity,
+        figures.heater_input,     figures.storage_capacity, figures.oil_firing_rate,
+        figures.gas_firing_rate,
+    };
+    if (!write_text(output, REPORT_HEADING)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < std::size(in_report_order); ++i) {
+        const FigureText figure = format_figure(in_report_order[i]);
+        if (!write_text(output, REPORT_LABELS[i]) || !write_text(output, figure_view(figure)) ||
+            !write_text(output, "\n")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int run_dialogue(Console& console) {
+    for (const char* piece : BANNER) {
+        if (!write_text(console.output, piece)) {
+            report_output_failure(console, errno);
+            return EXIT_NO_REPORT;
+        }
+    }
+    const std::optional<float> apartments = read_answer(console, APARTMENTS_PROMPT);
+    if (!apartments) {
+        return EXIT_NO_REPORT;
+    }
+    const std::optional<float> people = read_answer(console, PEOPLE_PROMPT);
+    if (!people) {
+        return EXIT_NO_REPORT;
+    }
+
+    const DemandFigures figures = compute_demand({*apartments, *people});
+    // The old program died on a floating-point trap here, before its heading.
+    if (!all_finite(figures)) {
+        report(console, "these answers give figures beyond single precision (over 3.4e38); "
+                        "no report");
+        return EXIT_NO_REPORT;
+    }
+    if (!print_report(console.output, figures)) {
+        report_output_failure(console, errno);
+        return EXIT_NO_REPORT;
+    }
+    return flush_output(console) ? EXIT_REPORT_PRINTED : EXIT_NO_REPORT;
+}
+
+}  // namespace vesprandel

@@ -1,0 +1,33 @@
+#include <cstdio>
+
+#include "dialogue/dialogue.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool is_terminal(std::FILE* stream) {
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+}  // namespace
+
+// Command-line arguments are ignored.
+int main() {
+    vesprandel::Console console{stdin,
+                                stdout,
+                                stderr,
+                                is_terminal(stdin),
+                                is_terminal(stdout),
+                                is_terminal(stderr),
+                                true};
+    return vesprandel::run_dialogue(console);
+}
