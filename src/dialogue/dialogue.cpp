@@ -42,11 +42,21 @@ bool flush_output(Console& console) {
     return false;
 }
 
-// What typing at a terminal does to the cursor: the terminal echoes input.
-void note_input(Console& console, int c) {
-    if (console.input_is_terminal) {
+// Reads a character, following what the terminal's echo of it did to the
+// cursor (once: a character left unread was echoed when first read).
+int next_char(Console& console) {
+    const int c = std::getc(console.input);
+    if (console.unread_was_echoed) {
+        console.unread_was_echoed = false;
+    } else if (console.input_is_terminal && c != EOF) {
         console.at_line_start = c == '\n';
     }
+    return c;
+}
+
+void leave_unread(Console& console, int c) {
+    std::ungetc(c, console.input);
+    console.unread_was_echoed = true;
 }
 
 enum class Reading : unsigned char { NUMBER, ENDED, FAILED };
@@ -61,16 +71,15 @@ struct AnswerReading {
 AnswerReading scan_answer(Console& console) {
     NumberScan scan;
     for (;;) {
-        const int c = std::getc(console.input);
+        const int c = next_char(console);
         if (c == EOF) {
             if (std::ferror(console.input) != 0) {
                 return {Reading::FAILED, {}};
             }
             break;
         }
-        note_input(console, c);
         if (!scan_char(scan, static_cast<char>(c))) {
-            std::ungetc(c, console.input);
+            leave_unread(console, c);
             break;
         }
     }
@@ -82,8 +91,8 @@ AnswerReading scan_answer(Console& console) {
 
 void discard_line(Console& console) {
     int c = 0;
-    while (c != '\n' && (c = std::getc(console.input)) != EOF) {
-        note_input(console, c);
+    while (c != '\n' && c != EOF) {
+        c = next_char(console);
     }
 }
 

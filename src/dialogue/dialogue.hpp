@@ -47,6 +47,8 @@ struct Console {
     // Where the terminal's cursor is, as far as we can tell: a message on
     // standard error should start on a line of its own.
     bool at_line_start;
+    // The character left unread for the next reading was echoed already.
+    bool unread_was_echoed = false;
 };
 
 // The whole run; returns the exit status.

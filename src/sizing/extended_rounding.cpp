@@ -147,17 +147,13 @@ float round_to_single(ExtendedValue value) {
 float product_to_single(float x, float y, std::uint32_t factor) {
     const auto x_bits = std::bit_cast<std::uint32_t>(x);
     const auto y_bits = std::bit_cast<std::uint32_t>(y);
-    if (is_nan(x_bits) || is_nan(y_bits)) {
-        // Both quieted on loading; of two NaNs the larger significand wins.
-        if (!is_nan(y_bits)) {
-            return quiet(x_bits);
-        }
-        if (!is_nan(x_bits)) {
-            return quiet(y_bits);
-        }
-        const std::uint32_t x_payload = (x_bits | SINGLE_QUIET_BIT) & 0x7F'FFFFU;
-        const std::uint32_t y_payload = (y_bits | SINGLE_QUIET_BIT) & 0x7F'FFFFU;
-        return quiet(y_payload > x_payload ? y_bits : x_bits);
+    // Which of two NaNs survives depends on how a compiler loads them, not
+    // on the arithmetic; keep the first, quieted.
+    if (is_nan(x_bits)) {
+        return quiet(x_bits);
+    }
+    if (is_nan(y_bits)) {
+        return quiet(y_bits);
     }
     const Operand a = unpack(x_bits);
     const Operand b = unpack(y_bits);

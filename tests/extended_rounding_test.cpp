@@ -1,0 +1,206 @@
+#include "sizing/extended_rounding.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+
+#include "float_bits.hpp"
+#include "sizing/demand_figures.hpp"
+#include "x87_reference.hpp"
+
+namespace vesprandel {
+namespace {
+
+using testing::bits_of;
+using testing::float_of;
+using testing::hex;
+
+constexpr std::uint64_t BIT(int n) { return std::uint64_t{1} << n; }
+
+struct RoundingCase {
+    const char* name;
+    WideValue exact;
+    std::uint32_t expected_bits;
+};
+
+// Hand-built exact values at the edges of both roundings.
+const RoundingCase ROUNDING_CASES[] = {
+    {"one", {false, 0, 0, 1}, 0x3F80'0000},
+    {"negative one and a half", {true, -1, 0, 3}, 0xBFC0'0000},
+    {"zero keeps its sign", {true, 5, 0, 0}, 0x8000'0000},
+    // 1 + 2^-24 + 2^-70: the 64-bit rounding drops 2^-70 and leaves a tie,
+    // which goes to even; rounding once from the exact value would go up.
+    {"second rounding meets a tie made by the first", {false, -70, BIT(6), BIT(46) + 1},
+     0x3F80'0000},
+    // 1 + 2^-24 + 2^-62: 2^-62 survives 64 bits, so the tie is broken upward.
+    {"sticky bit within 64 bits breaks the tie", {false, -62, 0, BIT(62) + BIT(38) + 1},
+     0x3F80'0001},
+    {"tie to even rounds up from odd", {false, -24, 0, BIT(24) + 3}, 0x3F80'0002},
+    // 65 ones: a tie at 64 bits with the kept part odd carries out to 2^64.
+    {"64-bit rounding carries out", {false, -65, 1, ~std::uint64_t{0}}, 0x3F80'0000},
+    {"largest float", {false, 104, 0, 0xFF'FFFF}, 0x7F7F'FFFF},
+    {"halfway to 2^128 overflows", {false, 103, 0, BIT(25) - 1}, 0x7F80'0000},
+    {"just below halfway to 2^128", {false, 65, 0, ((BIT(25) - 1) << 38) - 1}, 0x7F7F'FFFF},
+    {"overflow keeps its sign", {true, 200, 0, 1}, 0xFF80'0000},
+    {"smallest normal", {false, -126, 0, 1}, 0x0080'0000},
+    {"subnormal tie goes to even", {false, -150, 0, 3}, 0x0000'0002},
+    {"2^-150 is a tie and goes to zero", {false, -150, 0, 1}, 0x0000'0000},
+    {"just above 2^-150 is the smallest subnormal", {false, -213, 0, BIT(63) + 1}, 0x0000'0001},
+    {"far below the smallest subnormal", {true, -200, 0, 1}, 0x8000'0000},
+    {"largest subnormal's tie rounds up to the smallest normal", {false, -150, 0, BIT(24) - 1},
+     0x0080'0000},
+    // 2^-150 + 2^-215 needs 66 bits: the first rounding drops 2^-215 and
+    // leaves exactly half the smallest subnormal, which goes to zero.
+    {"subnormal tie made by the first rounding", {false, -215, BIT(1), 1}, 0x0000'0000},
+};
+
+TEST(RoundToSingle, EdgesOfBothRoundings) {
+    for (const RoundingCase& c : ROUNDING_CASES) {
+        const float rounded = round_to_single(round_to_extended(c.exact));
+        EXPECT_EQ(hex(bits_of(rounded)), hex(c.expected_bits)) << c.name;
+    }
+}
+
+TEST(RoundToExtended, CarryOutRenormalises) {
+    const ExtendedValue rounded = round_to_extended({false, -65, 1, ~std::uint64_t{0}});
+    EXPECT_EQ(rounded.significand, BIT(63));
+    EXPECT_EQ(rounded.exponent, -63);
+}
+
+TEST(SingleFromDouble, RoundsOnceToNearestEven) {
+    struct Case {
+        double value;
+        std::uint32_t expected_bits;
+    };
+    const Case cases[] = {
+        {1.0 + 0x1p-24, 0x3F80'0000},           // tie, to even
+        {1.0 + 0x1p-24 + 0x1p-52, 0x3F80'0001},  // just above the tie
+        {1.0 + 0x1p-23 + 0x1p-24, 0x3F80'0002},  // tie, odd rounds up
+        {-0.0, 0x8000'0000},
+        {0x1p-150, 0x0000'0000},
+        {0x1p-150 + 0x1p-200, 0x0000'0001},
+        {0x1p-1074, 0x0000'0000},               // a double subnormal
+        {3.4028235677973366e38, 0x7F80'0000},   // above halfway to 2^128
+        {3.4028234663852886e38, 0x7F7F'FFFF},
+        {1e300, 0x7F80'0000},
+        {-1e300, 0xFF80'0000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hex(bits_of(single_from_double(c.value))), hex(c.expected_bits)) << c.value;
+    }
+}
+
+// Random floats in a band of biased exponents, with random sign and fraction.
+float random_float(std::mt19937_64& random, std::uint32_t low_exponent,
+                   std::uint32_t high_exponent) {
+    std::uniform_int_distribution<std::uint32_t> exponent(low_exponent, high_exponent);
+    const auto word = static_cast<std::uint32_t>(random());
+    return float_of((word & 0x807F'FFFFU) | (exponent(random) << 23));
+}
+
+struct ExponentBand {
+    const char* name;
+    std::uint32_t low;
+    std::uint32_t high;
+};
+
+// Subnormal operands, operands whose results are subnormal, ordinary ones,
+// huge ones whose results overflow, and infinities and NaNs.
+const ExponentBand OPERAND_BANDS[] = {
+    {"subnormal", 0, 0},    {"tiny", 1, 30},     {"normal", 31, 220},
+    {"huge", 221, 254},     {"special", 255, 255},
+};
+
+constexpr int OPERANDS_PER_BAND = 400'000;
+
+// Bit for bit, except that a NaN operand only has to give a NaN: which
+// payload survives depends on how the compiler loads the operands.
+bool same_result(std::initializer_list<float> operands, std::uint32_t got, std::uint32_t want) {
+    for (const float operand : operands) {
+        if (testing::is_nan_bits(bits_of(operand))) {
+            return testing::is_nan_bits(got) && testing::is_nan_bits(want);
+        }
+    }
+    return got == want;
+}
+
+struct OneOperandStep {
+    const char* name;
+    float (*production)(float);
+    float (*x87)(float);
+};
+
+const OneOperandStep ONE_OPERAND_STEPS[] = {
+    {"hourly demand", [](float x) { return product_to_single(x, PEAK_HOUR_FRACTION); },
+     [](float x) { return testing::x87_times(x, PEAK_HOUR_FRACTION); }},
+    {"storage capacity", [](float x) { return product_to_single(x, STORAGE_FRACTION); },
+     [](float x) { return testing::x87_times(x, STORAGE_FRACTION); }},
+    {"heater input", [](float x) { return product_to_single(x, BTU_PER_GALLON_HEATED); },
+     [](float x) { return testing::x87_times(x, BTU_PER_GALLON_HEATED); }},
+    {"oil firing rate", [](float x) { return quotient_to_single(x, BTU_PER_GALLON_OIL); },
+     [](float x) { return testing::x87_divided(x, BTU_PER_GALLON_OIL); }},
+    {"gas firing rate", [](float x) { return quotient_to_single(x, BTU_PER_CUBIC_FOOT_GAS); },
+     [](float x) { return testing::x87_divided(x, BTU_PER_CUBIC_FOOT_GAS); }},
+};
+
+TEST(AgainstX87, EveryOneOperandStepOnRandomOperands) {
+    if (!testing::HAVE_X87_LONG_DOUBLE) {
+        GTEST_SKIP() << "long double is not the x87 format here";
+    }
+    std::mt19937_64 random(20261223);
+    for (const OneOperandStep& step : ONE_OPERAND_STEPS) {
+        int mismatches = 0;
+        for (const ExponentBand& band : OPERAND_BANDS) {
+            for (int i = 0; i < OPERANDS_PER_BAND && mismatches < 5; ++i) {
+                const float x = random_float(random, band.low, band.high);
+                const std::uint32_t got = bits_of(step.production(x));
+                const std::uint32_t want = bits_of(step.x87(x));
+                if (!same_result({x}, got, want)) {
+                    ++mismatches;
+                    ADD_FAILURE() << step.name << " (" << band.name << ") of " << hex(bits_of(x))
+                                  << ": " << hex(got) << ", x87 " << hex(want);
+                }
+            }
+        }
+    }
+}
+
+// Pairs whose product lands in a chosen band of biased exponents.
+const ExponentBand PRODUCT_BANDS[] = {
+    {"anywhere", 0, 510},
+    {"subnormal products", 90, 130},
+    {"near overflow", 365, 385},
+    {"with a special operand", 255, 510},
+};
+
+TEST(AgainstX87, DailyDemandOnRandomPairs) {
+    if (!testing::HAVE_X87_LONG_DOUBLE) {
+        GTEST_SKIP() << "long double is not the x87 format here";
+    }
+    std::mt19937_64 random(40);
+    int mismatches = 0;
+    for (const ExponentBand& band : PRODUCT_BANDS) {
+        std::uniform_int_distribution<std::uint32_t> sum(band.low, band.high);
+        for (int i = 0; i < OPERANDS_PER_BAND && mismatches < 5; ++i) {
+            const std::uint32_t total = sum(random);
+            const std::uint32_t first_low = total > 255 ? total - 255 : 0;
+            const std::uint32_t first_high = total < 255 ? total : 255;
+            std::uniform_int_distribution<std::uint32_t> first(first_low, first_high);
+            const std::uint32_t a_exponent = first(random);
+            const float a = random_float(random, a_exponent, a_exponent);
+            const float b = random_float(random, total - a_exponent, total - a_exponent);
+            const std::uint32_t got = bits_of(product_to_single(a, b, GALLONS_PER_PERSON_PER_DAY));
+            const std::uint32_t want = bits_of(testing::x87_daily(a, b));
+            if (!same_result({a, b}, got, want)) {
+                ++mismatches;
+                ADD_FAILURE() << band.name << ": " << hex(bits_of(a)) << " x " << hex(bits_of(b))
+                              << ": " << hex(got) << ", x87 " << hex(want);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vesprandel

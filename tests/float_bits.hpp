@@ -1,0 +1,22 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace vesprandel::testing {
+
+inline std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+inline float float_of(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+inline bool is_nan_bits(std::uint32_t bits) { return (bits & 0x7FFF'FFFFU) > 0x7F80'0000U; }
+
+inline std::string hex(std::uint32_t bits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(bits));
+    return text;
+}
+
+}  // namespace vesprandel::testing

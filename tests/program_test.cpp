@@ -1,0 +1,172 @@
+// The built program as a user runs it: answers piped in, the screen and the
+// exit status read back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_runner.hpp"
+
+namespace vesprandel {
+namespace {
+
+using testing::InputKind;
+using testing::OutputKind;
+using testing::ProgramResult;
+using testing::ProgramRun;
+using testing::run_program;
+
+const std::string BANNER =
+    "                   Vesprandel \n"
+    "                        by Kestralmoor \n"
+    "This little program will calculate the hot water requirements\n"
+    "for any size building or house.    All the formulas used here\n"
+    "have been compiled using ASHAE standards.   Results have been\n"
+    "field tested and found to be remarkably accurate under almost\n"
+    "all conditions.\n\n";
+const std::string FIRST_PROMPT = "How many apartments:";
+const std::string SECOND_PROMPT = "Average people per apartment:";
+const std::string BOTH_PROMPTS = BANNER + FIRST_PROMPT + SECOND_PROMPT;
+
+std::string report(const char* const (&figures)[7]) {
+    return std::string("Requirements for a 100 degree rise demand system \n") +
+           " Maximum Daily Demand (Gal per day)=" + figures[0] + "\n" +
+           " Maximum hourly Demand (Gal per hr.)=" + figures[1] + "\n" +
+           " Heater Recovery Capacity (Gal per hr.)=" + figures[2] + "\n" +
+           " Heater Input Required (BTU per hr.)=" + figures[3] + "\n" +
+           " Storage Tank Capacity (gallons)=" + figures[4] + "\n" +
+           " Firing Rate Required (Gal Oil per hr.)=" + figures[5] + "\n" +
+           " Firing Rate Required (Cubis feet Gas)=" + figures[6] + "\n";
+}
+
+ProgramRun piped(std::string input) {
+    ProgramRun run;
+    run.input = std::move(input);
+    return run;
+}
+
+const std::string TEN_AND_THREE =
+    BOTH_PROMPTS + report({"1200.000000", "168.000000", "168.000000", "199920.000000",
+                           "240.000000", "1.428000", "190.399994"});
+
+TEST(Program, TenAndThreeFromAPipeByteForByte) {
+    const ProgramResult result = run_program(piped("10\n3\n"));
+    EXPECT_EQ(result.output, TEN_AND_THREE);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exit_status, 0);  // not the length of the last line
+}
+
+struct ReportCase {
+    const char* name;
+    std::string input;
+    std::string expected_output;
+};
+
+const ReportCase REPORT_CASES[] = {
+    {"two answers on one line", "10 3\n", TEN_AND_THREE},
+    {"blank lines before each answer", "\n\n  \n10\n\n\t\n3\n", TEN_AND_THREE},
+    {"lines ending in CR LF", "10\r\n3\r\n", TEN_AND_THREE},
+    {"no line end at all", "10 3", TEN_AND_THREE},
+    {"what follows the second answer is never read", "10 3abc", TEN_AND_THREE},
+    {"one number split by a second point", "1.5.5\n",
+     BOTH_PROMPTS + report({"30.000000", "4.200000", "4.200000", "4998.000000", "6.000000",
+                            "0.035700", "4.760000"})},
+    {"seven and 2.2", "7\n2.2\n",
+     BOTH_PROMPTS + report({"616.000000", "86.239998", "86.239998", "102625.593750",
+                            "123.199997", "0.733040", "97.738663"})},
+    {"exponent and a leading point", "2.5e1\n.5\n",
+     BOTH_PROMPTS + report({"500.000000", "70.000000", "70.000000", "83300.000000",
+                            "100.000000", "0.595000", "79.333336"})},
+    {"a negative answer", "-1\n1\n",
+     BOTH_PROMPTS + report({"-40.000000", "-5.600000", "-5.600000", "-6664.000000",
+                            "-8.000000", "-0.047600", "-6.346667"})},
+    {"negative zero figures", "0\n-3\n",
+     BOTH_PROMPTS + report({"0.000000", "0.000000", "0.000000", "0.000000", "0.000000",
+                            "0.000000", "0.000000"})},
+    {"sixteen significant digits", "1e10\n1e10\n",
+     BOTH_PROMPTS + report({"4000000080163509000000.000000", "560000025296640100000.000000",
+                            "560000025296640100000.000000", "666400014762615500000000.000000",
+                            "800000016032701900000.000000", "4760000241409720000.000000",
+                            "634666681262443300000.000000"})},
+};
+
+TEST(Program, PrintsTheReport) {
+    for (const ReportCase& c : REPORT_CASES) {
+        const ProgramResult result = run_program(piped(c.input));
+        EXPECT_EQ(result.output, c.expected_output) << c.name;
+        EXPECT_EQ(result.errors, "") << c.name;
+        EXPECT_EQ(result.exit_status, 0) << c.name;
+    }
+}
+
+TEST(Program, IgnoresItsArguments) {
+    ProgramRun run = piped("10\n3\n");
+    run.arguments = {"--help", "-v", "5"};
+    const ProgramResult result = run_program(run);
+    EXPECT_EQ(result.output, TEN_AND_THREE);
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+struct FaultCase {
+    const char* name;
+    ProgramRun run;
+    std::string expected_output;
+    std::string expected_error;
+};
+
+ProgramRun with_streams(std::string input, InputKind input_kind, OutputKind output_kind) {
+    ProgramRun run = piped(std::move(input));
+    run.input_kind = input_kind;
+    run.output_kind = output_kind;
+    return run;
+}
+
+const FaultCase FAULT_CASES[] = {
+    {"first answer not a number", piped("abc\n3\n"), BANNER + FIRST_PROMPT,
+     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+    {"second answer not a number", piped("10\nx3\n"), BOTH_PROMPTS,
+     "vesprandel: the answer to \"Average people per apartment:\" is not a number\n"},
+    {"a sign alone", piped("-\n"), BANNER + FIRST_PROMPT,
+     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+    {"no input at all", piped(""), BANNER + FIRST_PROMPT,
+     "vesprandel: input ended before the answer to \"How many apartments:\"\n"},
+    {"only blank lines", piped("\n\n\n"), BANNER + FIRST_PROMPT,
+     "vesprandel: input ended before the answer to \"How many apartments:\"\n"},
+    {"input ends after the first answer", piped("10\n"), BOTH_PROMPTS,
+     "vesprandel: input ended before the answer to \"Average people per apartment:\"\n"},
+    {"answer beyond single precision", piped("1e39\n3\n"), BANNER + FIRST_PROMPT,
+     "vesprandel: the answer to \"How many apartments:\" is beyond single precision "
+     "(over 3.4e38)\n"},
+    {"huge exponent", piped("10\n1e400\n"), BOTH_PROMPTS,
+     "vesprandel: the answer to \"Average people per apartment:\" is beyond single precision "
+     "(over 3.4e38)\n"},
+    {"figures beyond single precision", piped("1e20\n1e20\n"), BOTH_PROMPTS,
+     "vesprandel: these answers give figures beyond single precision (over 3.4e38); no "
+     "report\n"},
+    {"only the heater input overflows", piped("1e18\n1e18\n"), BOTH_PROMPTS,
+     "vesprandel: these answers give figures beyond single precision (over 3.4e38); no "
+     "report\n"},
+    {"standard input closed", with_streams("", InputKind::CLOSED, OutputKind::PIPE),
+     BANNER + FIRST_PROMPT,
+     "vesprandel: cannot read the answer to \"How many apartments:\": Bad file descriptor\n"},
+    {"standard input a directory", with_streams("", InputKind::DIRECTORY, OutputKind::PIPE),
+     BANNER + FIRST_PROMPT,
+     "vesprandel: cannot read the answer to \"How many apartments:\": Is a directory\n"},
+    {"standard output closed", with_streams("10\n3\n", InputKind::PIPE, OutputKind::CLOSED), "",
+     "vesprandel: cannot write to standard output: Bad file descriptor\n"},
+    {"standard output a full disk",
+     with_streams("10\n3\n", InputKind::PIPE, OutputKind::FULL_DEVICE), "",
+     "vesprandel: cannot write to standard output: No space left on device\n"},
+};
+
+TEST(Program, FaultsStopWithAMessageAndStatusOne) {
+    for (const FaultCase& c : FAULT_CASES) {
+        const ProgramResult result = run_program(c.run);
+        EXPECT_EQ(result.output, c.expected_output) << c.name;
+        EXPECT_EQ(result.errors, c.expected_error) << c.name;
+        EXPECT_EQ(result.exit_status, 1) << c.name;
+        EXPECT_FALSE(result.timed_out) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vesprandel

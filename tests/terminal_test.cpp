@@ -1,0 +1,176 @@
+// The program at a real (pseudo-)terminal: the terminal echoes what is
+// typed, a typo is asked again, and Ctrl-D ends the input.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace vesprandel {
+namespace {
+
+constexpr auto TIME_LIMIT = std::chrono::seconds(20);
+
+struct Terminal {
+    int master = -1;
+    pid_t child = -1;
+    std::string screen;  // everything the terminal showed, line ends as CR LF
+};
+
+Terminal start_in_terminal() {
+    Terminal terminal;
+    terminal.child = forkpty(&terminal.master, nullptr, nullptr, nullptr);
+    if (terminal.child == 0) {
+        execl(VESPRANDEL_PATH, "vesprandel", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return terminal;
+}
+
+// Reads what the terminal shows; false at the end of the output or on timeout.
+bool read_some(Terminal& terminal, std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        return false;
+    }
+    pollfd fd{terminal.master, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+        return false;
+    }
+    char buffer[4096];
+    const ssize_t n = read(terminal.master, buffer, sizeof buffer);
+    if (n <= 0) {
+        return false;  // EIO once the program has closed the terminal
+    }
+    terminal.screen.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+std::size_t count(std::string_view text, std::string_view part) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size())) {
+        ++found;
+    }
+    return found;
+}
+
+// Waits until the screen shows `text` for the `times`-th time.
+::testing::AssertionResult wait_for(Terminal& terminal, std::string_view text,
+                                    std::size_t times = 1) {
+    const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
+    while (count(terminal.screen, text) < times) {
+        if (!read_some(terminal, deadline)) {
+            return ::testing::AssertionFailure()
+                   << "never showed \"" << text << "\"; screen:\n"
+                   << terminal.screen;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void type(Terminal& terminal, std::string_view keys) {
+    ASSERT_EQ(write(terminal.master, keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+}
+
+// Reads the rest of the screen and returns the exit status (-1 if none).
+int finish(Terminal& terminal) {
+    const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
+    while (read_some(terminal, deadline)) {
+    }
+    close(terminal.master);
+    int status = 0;
+    if (std::chrono::steady_clock::now() >= deadline) {
+        kill(terminal.child, SIGKILL);
+    }
+    waitpid(terminal.child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* const REPORT_AT_LINE_START =
+    "How many apartments:10\r\n"
+    "Average people per apartment:3\r\n"
+    "Requirements for a 100 degree rise demand system \r\n"
+    " Maximum Daily Demand (Gal per day)=1200.000000\r\n";
+
+TEST(Terminal, AnswersTypedWithEnterPutTheHeadingOnItsOwnLine) {
+    Terminal terminal = start_in_terminal();
+    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    type(terminal, "10\n");
+    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
+    type(terminal, "3\n");
+    EXPECT_EQ(finish(terminal), 0);
+    EXPECT_NE(terminal.screen.find(REPORT_AT_LINE_START), std::string::npos) << terminal.screen;
+    EXPECT_NE(terminal.screen.find("(Cubis feet Gas)=190.399994\r\n"), std::string::npos);
+}
+
+TEST(Terminal, ATypoIsReportedAndAskedAgain) {
+    Terminal terminal = start_in_terminal();
+    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    type(terminal, "ten\n");
+    ASSERT_TRUE(wait_for(terminal, "How many apartments:", 2));
+    type(terminal, "10\n");
+    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
+    type(terminal, "3 people\n");  // the rest of a line never becomes the next answer
+    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
+    EXPECT_EQ(finish(terminal), 0);
+    EXPECT_NE(terminal.screen.find("How many apartments:ten\r\n"
+                                   "vesprandel: the answer to \"How many apartments:\" is not a "
+                                   "number; please type it again\r\n"
+                                   "How many apartments:10\r\n"),
+              std::string::npos)
+        << terminal.screen;
+    EXPECT_NE(terminal.screen.find("(Cubis feet Gas)=190.399994\r\n"), std::string::npos)
+        << terminal.screen;
+}
+
+TEST(Terminal, ControlDStopsWithAMessageOnAFreshLine) {
+    Terminal terminal = start_in_terminal();
+    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    type(terminal, "\x04");
+    EXPECT_EQ(finish(terminal), 1);
+    EXPECT_NE(terminal.screen.find("How many apartments:\r\n"
+                                   "vesprandel: input ended before the answer to \"How many "
+                                   "apartments:\"\r\n"),
+              std::string::npos)
+        << terminal.screen;
+    EXPECT_EQ(terminal.screen.find("Requirements"), std::string::npos);
+}
+
+TEST(Terminal, ControlDAfterAnsweringTheFirstQuestion) {
+    Terminal terminal = start_in_terminal();
+    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    type(terminal, "10\n");
+    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
+    type(terminal, "\x04");
+    EXPECT_EQ(finish(terminal), 1);
+    EXPECT_NE(terminal.screen.find("Average people per apartment:\r\nvesprandel: input ended"),
+              std::string::npos)
+        << terminal.screen;
+}
+
+TEST(Terminal, TwoAnswersOnOneLineDoNotWaitAgain) {
+    Terminal terminal = start_in_terminal();
+    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    type(terminal, "10 3\n");
+    EXPECT_EQ(finish(terminal), 0);
+    // The heading follows the second prompt at once, on its line.
+    EXPECT_NE(terminal.screen.find("How many apartments:10 3\r\n"
+                                   "Average people per apartment:Requirements for a 100 degree "
+                                   "rise demand system \r\n"),
+              std::string::npos)
+        << terminal.screen;
+}
+
+}  // namespace
+}  // namespace vesprandel
