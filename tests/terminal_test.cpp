@@ -117,20 +117,19 @@ TEST(Terminal, AnswersTypedWithEnterPutTheHeadingOnItsOwnLine) {
 TEST(Terminal, ATypoIsReportedAndAskedAgain) {
     Terminal terminal = start_in_terminal();
     ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
-    type(terminal, "ten\n");
-    ASSERT_TRUE(wait_for(terminal, "How many apartments:", 2));
+    type(terminal, "ten 5\n");  // the rest of the line goes with the typo
+    ASSERT_TRUE(wait_for(terminal, "please type it again\r\nHow many apartments:"));
     type(terminal, "10\n");
     ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
-    type(terminal, "3 people\n");  // the rest of a line never becomes the next answer
-    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
+    type(terminal, "3\n");
     EXPECT_EQ(finish(terminal), 0);
-    EXPECT_NE(terminal.screen.find("How many apartments:ten\r\n"
+    EXPECT_NE(terminal.screen.find("How many apartments:ten 5\r\n"
                                    "vesprandel: the answer to \"How many apartments:\" is not a "
                                    "number; please type it again\r\n"
                                    "How many apartments:10\r\n"),
               std::string::npos)
         << terminal.screen;
-    EXPECT_NE(terminal.screen.find("(Cubis feet Gas)=190.399994\r\n"), std::string::npos)
+    EXPECT_NE(terminal.screen.find("(Gal per day)=1200.000000\r\n"), std::string::npos)
         << terminal.screen;
 }
 
