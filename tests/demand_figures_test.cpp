@@ -104,7 +104,7 @@ TEST(ComputeDemand, ZeroAnswerMakesEveryFigureZeroWithTheProductsSign) {
 }
 
 TEST(ComputeDemand, WholeChainAgainstX87OnRandomAnswers) {
-    if (!testing::HAVE_X87_LONG_DOUBLE) {
+    if (!testing::x87_reference_available()) {
         GTEST_SKIP() << "long double is not the x87 format here";
     }
     std::mt19937_64 random(7);

@@ -107,7 +107,7 @@ const OneOperandStep STEPS[] = {
 class EveryOperand : public ::testing::TestWithParam<OneOperandStep> {};
 
 TEST_P(EveryOperand, MatchesTheX87BitForBit) {
-    if (!testing::HAVE_X87_LONG_DOUBLE) {
+    if (!testing::x87_reference_available()) {
         GTEST_SKIP() << "long double is not the x87 format here";
     }
     const OneOperandStep step = GetParam();
@@ -163,7 +163,7 @@ const float EDGE_VALUES[] = {
 };
 
 TEST(DailyDemand, EveryFloatWithEachEdgeValue) {
-    if (!testing::HAVE_X87_LONG_DOUBLE) {
+    if (!testing::x87_reference_available()) {
         GTEST_SKIP() << "long double is not the x87 format here";
     }
     Mismatches mismatches;
@@ -193,7 +193,7 @@ TEST(DailyDemand, EveryFloatWithEachEdgeValue) {
 }
 
 TEST(DailyDemand, HundredMillionRandomPairs) {
-    if (!testing::HAVE_X87_LONG_DOUBLE) {
+    if (!testing::x87_reference_available()) {
         GTEST_SKIP() << "long double is not the x87 format here";
     }
     constexpr std::uint64_t PAIRS = 100'000'000;

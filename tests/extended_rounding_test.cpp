@@ -146,7 +146,7 @@ const OneOperandStep ONE_OPERAND_STEPS[] = {
 };
 
 TEST(AgainstX87, EveryOneOperandStepOnRandomOperands) {
-    if (!testing::HAVE_X87_LONG_DOUBLE) {
+    if (!testing::x87_reference_available()) {
         GTEST_SKIP() << "long double is not the x87 format here";
     }
     std::mt19937_64 random(20261223);
@@ -176,7 +176,7 @@ const ExponentBand PRODUCT_BANDS[] = {
 };
 
 TEST(AgainstX87, DailyDemandOnRandomPairs) {
-    if (!testing::HAVE_X87_LONG_DOUBLE) {
+    if (!testing::x87_reference_available()) {
         GTEST_SKIP() << "long double is not the x87 format here";
     }
     std::mt19937_64 random(40);

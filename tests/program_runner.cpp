@@ -56,16 +56,27 @@ void move_to(int from, int to) {
             break;
     }
     move_to(error_pipe[1], 2);
-    std::vector<char*> argv{const_cast<char*>("vesprandel")};
-    for (const std::string& argument : run.arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(VESPRANDEL_PATH, argv.data());
-    _exit(127);
+    exec_program(run.arguments);
 }
 
 }  // namespace
+
+void exec_program(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words;
+    const std::string emulator = VESPRANDEL_EMULATOR;
+    if (!emulator.empty()) {
+        words.push_back(emulator);
+    }
+    words.emplace_back(VESPRANDEL_PATH);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
 
 ProgramResult run_program(const ProgramRun& run) {
     signal(SIGPIPE, SIG_IGN);

@@ -26,4 +26,8 @@ struct ProgramResult {
 
 ProgramResult run_program(const ProgramRun& run);
 
+// Replaces this (child) process with the program, under the target's
+// emulator when there is one; exits with 127 if that fails.
+[[noreturn]] void exec_program(const std::vector<std::string>& arguments);
+
 }  // namespace vesprandel::testing

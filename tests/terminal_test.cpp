@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "program_runner.hpp"
+
 namespace vesprandel {
 namespace {
 
@@ -29,8 +31,7 @@ Terminal start_in_terminal() {
     Terminal terminal;
     terminal.child = forkpty(&terminal.master, nullptr, nullptr, nullptr);
     if (terminal.child == 0) {
-        execl(VESPRANDEL_PATH, "vesprandel", static_cast<char*>(nullptr));
-        _exit(127);
+        testing::exec_program({});
     }
     return terminal;
 }
