@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace vesprandel::testing {
@@ -44,6 +47,7 @@ void move_to(int from, int to) {
     }
     switch (run.output_kind) {
         case OutputKind::PIPE:
+        case OutputKind::CLOSED_BY_READER:
             move_to(output_pipe[1], 1);
             break;
         case OutputKind::CLOSED:
@@ -59,10 +63,84 @@ void move_to(int from, int to) {
     exec_program(run.arguments);
 }
 
+// Hands out the input in pieces of at most a megabyte, generating the
+// repeated part as it goes, so that gigabytes cost no memory here.
+struct InputWriter {
+    const ProgramRun& run;
+    int part = 0;            // 0 input, 1 repeated, 2 final, 3 done
+    std::uint64_t offset = 0;  // within the current part
+    std::string block;       // a megabyte of the repeated input
+
+    std::uint64_t part_size() const {
+        switch (part) {
+            case 0:
+                return run.input.size();
+            case 1:
+                return run.repeated_input.empty() ? 0 : run.repeated_bytes;
+            case 2:
+                return run.final_input.size();
+            default:
+                return 0;
+        }
+    }
+
+    void skip_empty_parts() {
+        while (part < 3 && offset == part_size()) {
+            ++part;
+            offset = 0;
+        }
+    }
+
+    bool done() {
+        skip_empty_parts();
+        return part == 3;
+    }
+
+    std::string_view next() {
+        skip_empty_parts();
+        constexpr std::uint64_t PIECE = 1 << 20;
+        const std::uint64_t left = part_size() - offset;
+        const auto size = static_cast<std::size_t>(std::min(left, PIECE));
+        if (part == 0) {
+            return std::string_view(run.input).substr(static_cast<std::size_t>(offset), size);
+        }
+        if (part == 2) {
+            return std::string_view(run.final_input).substr(static_cast<std::size_t>(offset), size);
+        }
+        const std::size_t period = run.repeated_input.size();
+        if (block.size() < PIECE + period) {
+            while (block.size() < PIECE + period) {
+                block += run.repeated_input;
+            }
+        }
+        return std::string_view(block).substr(static_cast<std::size_t>(offset % period), size);
+    }
+
+    void advance(std::size_t count) { offset += count; }
+};
+
 }  // namespace
 
 void exec_program(const std::vector<std::string>& arguments) {
+    // A wrapper from the environment, such as valgrind with its options,
+    // words separated by spaces; then the target's emulator, if any.
     std::vector<std::string> words;
+    if (const char* wrapper = std::getenv("VESPRANDEL_TEST_WRAPPER")) {
+        std::string word;
+        for (const char* c = wrapper;; ++c) {
+            if (*c == ' ' || *c == '\0') {
+                if (!word.empty()) {
+                    words.push_back(word);
+                }
+                word.clear();
+                if (*c == '\0') {
+                    break;
+                }
+            } else {
+                word += *c;
+            }
+        }
+    }
     const std::string emulator = VESPRANDEL_EMULATOR;
     if (!emulator.empty()) {
         words.push_back(emulator);
@@ -74,7 +152,7 @@ void exec_program(const std::vector<std::string>& arguments) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
 }
 
@@ -97,13 +175,18 @@ ProgramResult run_program(const ProgramRun& run) {
 
     ProgramResult result;
     int input_fd = input_pipe[1];
-    std::size_t written = 0;
-    if (run.input_kind != InputKind::PIPE || run.input.empty()) {
+    InputWriter writer{run, 0, 0, {}};
+    if (run.input_kind != InputKind::PIPE || writer.done()) {
         close(input_fd);
         input_fd = -1;
     }
     int output_fd = output_pipe[0];
+    if (run.output_kind == OutputKind::CLOSED_BY_READER) {
+        close(output_fd);
+        output_fd = -1;
+    }
     int error_fd = error_pipe[0];
+    const auto start = std::chrono::steady_clock::now();
     const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
 
     while (output_fd >= 0 || error_fd >= 0) {
@@ -119,11 +202,12 @@ ProgramResult run_program(const ProgramRun& run) {
             break;
         }
         if (input_fd >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-            const ssize_t n = write(input_fd, run.input.data() + written, run.input.size() - written);
+            const std::string_view next = writer.next();
+            const ssize_t n = write(input_fd, next.data(), next.size());
             if (n > 0) {
-                written += static_cast<std::size_t>(n);
+                writer.advance(static_cast<std::size_t>(n));
             }
-            if ((n < 0 && errno != EAGAIN) || written == run.input.size()) {
+            if ((n < 0 && errno != EAGAIN) || writer.done()) {
                 close(input_fd);  // done, or the program stopped reading
                 input_fd = -1;
             }
@@ -148,7 +232,10 @@ ProgramResult run_program(const ProgramRun& run) {
         }
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peak_memory_kib = usage.ru_maxrss;
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

@@ -1,16 +1,24 @@
 // Runs the built program as a separate process, with chosen standard streams.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vesprandel::testing {
 
 enum class InputKind { PIPE, CLOSED, DIRECTORY };
-enum class OutputKind { PIPE, CLOSED, FULL_DEVICE };
+// CLOSED_BY_READER: a pipe whose reading end is closed before the program
+// writes, as when the reader of a pipeline has gone away.
+enum class OutputKind { PIPE, CLOSED, FULL_DEVICE, CLOSED_BY_READER };
 
 struct ProgramRun {
-    std::string input;  // written to the pipe, which is then closed
+    // Written to the pipe in this order, which is then closed: input, then
+    // repeated_input over and over for repeated_bytes bytes, then final_input.
+    std::string input;
+    std::string repeated_input;
+    std::uint64_t repeated_bytes = 0;
+    std::string final_input;
     InputKind input_kind = InputKind::PIPE;
     OutputKind output_kind = OutputKind::PIPE;
     std::vector<std::string> arguments;  // after the program name
@@ -20,6 +28,8 @@ struct ProgramResult {
     int exit_status = -1;  // -1 unless the program exited
     int signal = 0;        // the signal that ended it, if one did
     bool timed_out = false;
+    long peak_memory_kib = 0;  // the program's resident set at its largest
+    double seconds = 0;
     std::string output;
     std::string errors;
 };

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "dialogue/dialogue.hpp"
@@ -22,6 +23,11 @@ bool is_terminal(std::FILE* stream) {
 
 // Command-line arguments are ignored.
 int main() {
+#ifdef SIGPIPE
+    // A reader that goes away is a write error like any other: reported,
+    // with status 1, rather than a silent death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     vesprandel::Console console{stdin,
                                 stdout,
                                 stderr,

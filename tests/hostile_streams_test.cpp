@@ -1,0 +1,118 @@
+// Whatever arrives on the standard streams, the program answers with the
+// report or a clear message, an honest exit status, bounded memory and time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "program_runner.hpp"
+
+namespace vesprandel {
+namespace {
+
+using testing::InputKind;
+using testing::OutputKind;
+using testing::ProgramResult;
+using testing::ProgramRun;
+using testing::run_program;
+
+constexpr long MEMORY_LIMIT_KIB = 16 * 1024;
+constexpr std::uint64_t MEGABYTE = 1'000'000;
+
+struct HostileCase {
+    const char* name;
+    ProgramRun run;
+    int expected_status;
+    std::string expected_in_output;  // empty: no report may appear
+    std::string expected_error;      // a part of standard error; empty: none at all
+    double time_limit_seconds;
+};
+
+ProgramRun stream(std::string input, std::string repeated = {}, std::uint64_t repeated_bytes = 0,
+                  std::string final_input = {}) {
+    ProgramRun run;
+    run.input = std::move(input);
+    run.repeated_input = std::move(repeated);
+    run.repeated_bytes = repeated_bytes;
+    run.final_input = std::move(final_input);
+    return run;
+}
+
+ProgramRun with_output(ProgramRun run, OutputKind kind) {
+    run.output_kind = kind;
+    return run;
+}
+
+const std::string REPORT_FOR_TEN_AND_THREE = " Maximum Daily Demand (Gal per day)=1200.000000\n";
+const std::string REPORT_FOR_ONE_AND_THREE = " Maximum Daily Demand (Gal per day)=120.000000\n";
+
+// Volume: gigabytes through the pipe, memory must stay flat.
+const HostileCase VOLUME_CASES[] = {
+    {"100 MB of digits in one answer",
+     stream("1", "0", 100 * MEGABYTE, "e-100000000\n3\n"), 0, REPORT_FOR_ONE_AND_THREE, "", 60},
+    {"100 MB of zeros after the point, then a digit",
+     stream("0.", "0", 100 * MEGABYTE, "1e100000001\n3\n"), 0, REPORT_FOR_ONE_AND_THREE, "", 60},
+    {"1 GB of white space before an answer", stream("", " \t\n", 1000 * MEGABYTE, "10\n3\n"), 0,
+     REPORT_FOR_TEN_AND_THREE, "", 120},
+    {"200 MB of blank lines, then the end", stream("", "\n", 200 * MEGABYTE), 1, "",
+     "input ended before the answer to \"How many apartments:\"", 60},
+    {"an endless stream of a word, as from yes abc", stream("", "abc\n", 100'000 * MEGABYTE), 1,
+     "", "is not a number", 10},
+};
+
+// Junk and broken streams: small, quick enough to run under memcheck too.
+const HostileCase JUNK_CASES[] = {
+    {"a NUL byte", stream(std::string("\0" "10\n3\n", 6)), 1, "", "is not a number", 10},
+    {"a byte above 127", stream("\xff" "10\n3\n"), 1, "", "is not a number", 10},
+    {"a control character", stream("\x01" "10\n3\n"), 1, "", "is not a number", 10},
+    {"an escape sequence", stream("\x1b[A10\n3\n"), 1, "", "is not a number", 10},
+    {"a NUL after a number ends it", stream(std::string("10\0" "3\n", 5)), 1, "",
+     "the answer to \"Average people per apartment:\" is not a number", 10},
+    {"binary junk", stream("", std::string("\x7f\x80\0\x01\xfe", 5), 10 * MEGABYTE), 1, "",
+     "is not a number", 10},
+    {"a reader that closes the pipe early",
+     with_output(stream("10\n3\n"), OutputKind::CLOSED_BY_READER), 1, "",
+     "cannot write to standard output: Broken pipe", 10},
+};
+
+void expect_outcome(const HostileCase& c) {
+    {
+        const ProgramResult result = run_program(c.run);
+        EXPECT_FALSE(result.timed_out) << c.name;
+        EXPECT_EQ(result.signal, 0) << c.name;
+        EXPECT_EQ(result.exit_status, c.expected_status) << c.name << "\n" << result.errors;
+        if (c.expected_in_output.empty()) {
+            EXPECT_EQ(result.output.find("Requirements"), std::string::npos) << c.name;
+        } else {
+            EXPECT_NE(result.output.find(c.expected_in_output), std::string::npos) << c.name;
+        }
+        if (c.expected_error.empty()) {
+            EXPECT_EQ(result.errors, "") << c.name;
+        } else {
+            EXPECT_NE(result.errors.find(c.expected_error), std::string::npos)
+                << c.name << ": " << result.errors;
+        }
+        if (std::getenv("VESPRANDEL_TEST_WRAPPER") == nullptr) {  // valgrind's own memory
+            EXPECT_LT(result.peak_memory_kib, MEMORY_LIMIT_KIB) << c.name;
+        }
+        EXPECT_LT(result.seconds, c.time_limit_seconds) << c.name;
+        std::printf("%-50s status %d, %ld KiB peak, %.2f s\n", c.name, result.exit_status,
+                    result.peak_memory_kib, result.seconds);
+    }
+}
+
+TEST(HostileStreams, VolumeKeepsMemoryFlat) {
+    for (const HostileCase& c : VOLUME_CASES) {
+        expect_outcome(c);
+    }
+}
+
+TEST(HostileStreams, JunkAndBrokenStreams) {
+    for (const HostileCase& c : JUNK_CASES) {
+        expect_outcome(c);
+    }
+}
+
+}  // namespace
+}  // namespace vesprandel
