@@ -29,13 +29,12 @@ struct ExactCase {
 // The figures behind the worked examples, as exact single-precision values.
 const ExactCase EXACT_CASES[] = {
     {{10.0F, 3.0F},
-     {1200.0F, 168.0F, 168.0F, 199920.0F, 240.0F, 1.427999973297119140625F,
-      190.399993896484375F}},
+     {1200.0F, 168.0F, 168.0F, 199920.0F, 240.0F, 1.427999973297119140625F, 190.399993896484375F}},
     // heater_input comes from the stored hourly figure: from 616 x 0.14
     // exactly it would be 102625.6.
     {{7.0F, 2.2F},
-     {616.0F, 86.23999786376953125F, 86.23999786376953125F, 102625.59375F,
-      123.1999969482421875F, 0.73303997516632080078125F, 97.7386627197265625F}},
+     {616.0F, 86.23999786376953125F, 86.23999786376953125F, 102625.59375F, 123.1999969482421875F,
+      0.73303997516632080078125F, 97.7386627197265625F}},
 };
 
 TEST(ComputeDemand, WorkedExamplesBitForBit) {
@@ -92,7 +91,7 @@ TEST(ComputeDemand, ZeroAnswerMakesEveryFigureZeroWithTheProductsSign) {
         bool negative;
     };
     const Case cases[] = {
-        {{0.0F, 7.5F}, false}, {{3.0F, 0.0F}, false}, {{0.0F, -3.0F}, true},
+        {{0.0F, 7.5F}, false}, {{3.0F, 0.0F}, false},    {{0.0F, -3.0F}, true},
         {{-0.0F, 2.0F}, true}, {{-0.0F, -1e30F}, false},
     };
     for (const Case& c : cases) {

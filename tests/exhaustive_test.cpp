@@ -135,16 +135,15 @@ TEST_P(EveryOperand, MatchesTheX87BitForBit) {
     EXPECT_EQ(checked, ALL_PATTERNS - 2 * ((std::uint64_t{1} << 23) - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSteps, EveryOperand, ::testing::ValuesIn(STEPS),
-                         [](const auto& step) {
-                             std::string name = step.param.name;
-                             for (char& c : name) {
-                                 if (c == ' ') {
-                                     c = '_';
-                                 }
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllSteps, EveryOperand, ::testing::ValuesIn(STEPS), [](const auto& step) {
+    std::string name = step.param.name;
+    for (char& c : name) {
+        if (c == ' ') {
+            c = '_';
+        }
+    }
+    return name;
+});
 
 bool same_daily(float a, float b, std::uint32_t& got, std::uint32_t& want) {
     got = bits_of(product_to_single(a, b, GALLONS_PER_PERSON_PER_DAY));
@@ -158,8 +157,10 @@ bool same_daily(float a, float b, std::uint32_t& got, std::uint32_t& want) {
 // crosses 2^128 near 0.8) and in the subnormal range, and infinity. Both
 // implementations multiply commutatively, so one order is enough.
 const float EDGE_VALUES[] = {
-    0.0F, -0.0F, 1.0F, 1.5F, 0.025F, float_of(0x0000'0001), 0x1p-130F, 0x1p123F,
-    float_of(0x7F7F'FFFF), -INFINITY,
+    0.0F,      -0.0F,    1.0F,
+    1.5F,      0.025F,   float_of(0x0000'0001),
+    0x1p-130F, 0x1p123F, float_of(0x7F7F'FFFF),
+    -INFINITY,
 };
 
 TEST(DailyDemand, EveryFloatWithEachEdgeValue) {
@@ -210,7 +211,8 @@ TEST(DailyDemand, HundredMillionRandomPairs) {
             if (i % 2 == 1) {
                 // Half the pairs with exponents that put the product near
                 // the edges of single precision, below and above.
-                const std::uint32_t sum = (i % 4 == 1) ? 100 + (a_bits >> 27) : 360 + (a_bits >> 27);
+                const std::uint32_t sum =
+                    (i % 4 == 1) ? 100 + (a_bits >> 27) : 360 + (a_bits >> 27);
                 const std::uint32_t a_exponent = sum / 2 + (b_bits >> 28) - 8;
                 a_bits = (a_bits & 0x807F'FFFFU) | (a_exponent << 23);
                 b_bits = (b_bits & 0x807F'FFFFU) | ((sum - a_exponent) << 23);
@@ -221,8 +223,8 @@ TEST(DailyDemand, HundredMillionRandomPairs) {
             std::uint32_t got = 0;
             std::uint32_t want = 0;
             if (!same_daily(float_of(a_bits), float_of(b_bits), got, want)) {
-                mismatches.add(hex(a_bits) + " x " + hex(b_bits) + " gives " + hex(got) +
-                               ", x87 " + hex(want));
+                mismatches.add(hex(a_bits) + " x " + hex(b_bits) + " gives " + hex(got) + ", x87 " +
+                               hex(want));
             }
             ++done;
         }

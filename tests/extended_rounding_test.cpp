@@ -32,10 +32,12 @@ const RoundingCase ROUNDING_CASES[] = {
     {"zero keeps its sign", {true, 5, 0, 0}, 0x8000'0000},
     // 1 + 2^-24 + 2^-70: the 64-bit rounding drops 2^-70 and leaves a tie,
     // which goes to even; rounding once from the exact value would go up.
-    {"second rounding meets a tie made by the first", {false, -70, BIT(6), BIT(46) + 1},
+    {"second rounding meets a tie made by the first",
+     {false, -70, BIT(6), BIT(46) + 1},
      0x3F80'0000},
     // 1 + 2^-24 + 2^-62: 2^-62 survives 64 bits, so the tie is broken upward.
-    {"sticky bit within 64 bits breaks the tie", {false, -62, 0, BIT(62) + BIT(38) + 1},
+    {"sticky bit within 64 bits breaks the tie",
+     {false, -62, 0, BIT(62) + BIT(38) + 1},
      0x3F80'0001},
     {"tie to even rounds up from odd", {false, -24, 0, BIT(24) + 3}, 0x3F80'0002},
     // 65 ones: a tie at 64 bits with the kept part odd carries out to 2^64.
@@ -49,7 +51,8 @@ const RoundingCase ROUNDING_CASES[] = {
     {"2^-150 is a tie and goes to zero", {false, -150, 0, 1}, 0x0000'0000},
     {"just above 2^-150 is the smallest subnormal", {false, -213, 0, BIT(63) + 1}, 0x0000'0001},
     {"far below the smallest subnormal", {true, -200, 0, 1}, 0x8000'0000},
-    {"largest subnormal's tie rounds up to the smallest normal", {false, -150, 0, BIT(24) - 1},
+    {"largest subnormal's tie rounds up to the smallest normal",
+     {false, -150, 0, BIT(24) - 1},
      0x0080'0000},
     // 2^-150 + 2^-215 needs 66 bits: the first rounding drops 2^-215 and
     // leaves exactly half the smallest subnormal, which goes to zero.
@@ -75,14 +78,14 @@ TEST(SingleFromDouble, RoundsOnceToNearestEven) {
         std::uint32_t expected_bits;
     };
     const Case cases[] = {
-        {1.0 + 0x1p-24, 0x3F80'0000},           // tie, to even
+        {1.0 + 0x1p-24, 0x3F80'0000},            // tie, to even
         {1.0 + 0x1p-24 + 0x1p-52, 0x3F80'0001},  // just above the tie
         {1.0 + 0x1p-23 + 0x1p-24, 0x3F80'0002},  // tie, odd rounds up
         {-0.0, 0x8000'0000},
         {0x1p-150, 0x0000'0000},
         {0x1p-150 + 0x1p-200, 0x0000'0001},
-        {0x1p-1074, 0x0000'0000},               // a double subnormal
-        {3.4028235677973366e38, 0x7F80'0000},   // above halfway to 2^128
+        {0x1p-1074, 0x0000'0000},              // a double subnormal
+        {3.4028235677973366e38, 0x7F80'0000},  // above halfway to 2^128
         {3.4028234663852886e38, 0x7F7F'FFFF},
         {1e300, 0x7F80'0000},
         {-1e300, 0xFF80'0000},
@@ -109,8 +112,8 @@ struct ExponentBand {
 // Subnormal operands, operands whose results are subnormal, ordinary ones,
 // huge ones whose results overflow, and infinities and NaNs.
 const ExponentBand OPERAND_BANDS[] = {
-    {"subnormal", 0, 0},    {"tiny", 1, 30},     {"normal", 31, 220},
-    {"huge", 221, 254},     {"special", 255, 255},
+    {"subnormal", 0, 0}, {"tiny", 1, 30},       {"normal", 31, 220},
+    {"huge", 221, 254},  {"special", 255, 255},
 };
 
 constexpr int OPERANDS_PER_BAND = 400'000;

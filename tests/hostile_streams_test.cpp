@@ -49,26 +49,39 @@ const std::string REPORT_FOR_ONE_AND_THREE = " Maximum Daily Demand (Gal per day
 
 // Volume: gigabytes through the pipe, memory must stay flat.
 const HostileCase VOLUME_CASES[] = {
-    {"100 MB of digits in one answer",
-     stream("1", "0", 100 * MEGABYTE, "e-100000000\n3\n"), 0, REPORT_FOR_ONE_AND_THREE, "", 60},
+    {"100 MB of digits in one answer", stream("1", "0", 100 * MEGABYTE, "e-100000000\n3\n"), 0,
+     REPORT_FOR_ONE_AND_THREE, "", 60},
     {"100 MB of zeros after the point, then a digit",
      stream("0.", "0", 100 * MEGABYTE, "1e100000001\n3\n"), 0, REPORT_FOR_ONE_AND_THREE, "", 60},
     {"1 GB of white space before an answer", stream("", " \t\n", 1000 * MEGABYTE, "10\n3\n"), 0,
      REPORT_FOR_TEN_AND_THREE, "", 120},
     {"200 MB of blank lines, then the end", stream("", "\n", 200 * MEGABYTE), 1, "",
      "input ended before the answer to \"How many apartments:\"", 60},
-    {"an endless stream of a word, as from yes abc", stream("", "abc\n", 100'000 * MEGABYTE), 1,
-     "", "is not a number", 10},
+    {"an endless stream of a word, as from yes abc", stream("", "abc\n", 100'000 * MEGABYTE), 1, "",
+     "is not a number", 10},
 };
 
 // Junk and broken streams: small, quick enough to run under memcheck too.
 const HostileCase JUNK_CASES[] = {
-    {"a NUL byte", stream(std::string("\0" "10\n3\n", 6)), 1, "", "is not a number", 10},
-    {"a byte above 127", stream("\xff" "10\n3\n"), 1, "", "is not a number", 10},
-    {"a control character", stream("\x01" "10\n3\n"), 1, "", "is not a number", 10},
+    {"a NUL byte",
+     stream(std::string("\0"
+                        "10\n3\n",
+                        6)),
+     1, "", "is not a number", 10},
+    {"a byte above 127",
+     stream("\xff"
+            "10\n3\n"),
+     1, "", "is not a number", 10},
+    {"a control character",
+     stream("\x01"
+            "10\n3\n"),
+     1, "", "is not a number", 10},
     {"an escape sequence", stream("\x1b[A10\n3\n"), 1, "", "is not a number", 10},
-    {"a NUL after a number ends it", stream(std::string("10\0" "3\n", 5)), 1, "",
-     "the answer to \"Average people per apartment:\" is not a number", 10},
+    {"a NUL after a number ends it",
+     stream(std::string("10\0"
+                        "3\n",
+                        5)),
+     1, "", "the answer to \"Average people per apartment:\" is not a number", 10},
     {"binary junk", stream("", std::string("\x7f\x80\0\x01\xfe", 5), 10 * MEGABYTE), 1, "",
      "is not a number", 10},
     {"a reader that closes the pipe early",

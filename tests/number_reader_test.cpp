@@ -50,7 +50,10 @@ const ReadCase GRAMMAR_CASES[] = {
     {"-0", NUMBER, 0x8000'0000, 2},
     {"000", NUMBER, 0, 3},
     {"0e999999999999999999999999", NUMBER, 0, 26},
-    {std::string("1\0" "5", 3), NUMBER, ONE, 1},
+    {std::string("1\0"
+                 "5",
+                 3),
+     NUMBER, ONE, 1},
     // No digit, no number; the character that stopped it stays unread.
     {"", NOT_A_NUMBER, 0, 0},
     {"  \n", NOT_A_NUMBER, 0, 3},
@@ -62,9 +65,16 @@ const ReadCase GRAMMAR_CASES[] = {
     {"-.x", NOT_A_NUMBER, 0, 2},
     {"inf", NOT_A_NUMBER, 0, 0},
     {"nan", NOT_A_NUMBER, 0, 0},
-    {"\x80" "1", NOT_A_NUMBER, 0, 0},
-    {std::string("\0" "1", 2), NOT_A_NUMBER, 0, 0},
-    {"\x1b" "1", NOT_A_NUMBER, 0, 0},
+    {"\x80"
+     "1",
+     NOT_A_NUMBER, 0, 0},
+    {std::string("\0"
+                 "1",
+                 2),
+     NOT_A_NUMBER, 0, 0},
+    {"\x1b"
+     "1",
+     NOT_A_NUMBER, 0, 0},
 };
 
 const ReadCase RANGE_CASES[] = {

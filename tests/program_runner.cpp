@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -67,9 +67,9 @@ void move_to(int from, int to) {
 // repeated part as it goes, so that gigabytes cost no memory here.
 struct InputWriter {
     const ProgramRun& run;
-    int part = 0;            // 0 input, 1 repeated, 2 final, 3 done
+    int part = 0;              // 0 input, 1 repeated, 2 final, 3 done
     std::uint64_t offset = 0;  // within the current part
-    std::string block;       // a megabyte of the repeated input
+    std::string block;         // a megabyte of the repeated input
 
     std::uint64_t part_size() const {
         switch (part) {
@@ -219,7 +219,8 @@ ProgramResult run_program(const ProgramRun& run) {
             char buffer[65536];
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
-                (i == 1 ? result.output : result.errors).append(buffer, static_cast<std::size_t>(n));
+                (i == 1 ? result.output : result.errors)
+                    .append(buffer, static_cast<std::size_t>(n));
             } else {
                 close(fds[i].fd);
                 (i == 1 ? output_fd : error_fd) = -1;
@@ -234,7 +235,8 @@ ProgramResult run_program(const ProgramRun& run) {
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.peak_memory_kib = usage.ru_maxrss;
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);

@@ -1,7 +1,6 @@
 // The program at a real (pseudo-)terminal: the terminal echoes what is
 // typed, a typo is asked again, and Ctrl-D ends the input.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -71,17 +70,15 @@ std::size_t count(std::string_view text, std::string_view part) {
     const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
     while (count(terminal.screen, text) < times) {
         if (!read_some(terminal, deadline)) {
-            return ::testing::AssertionFailure()
-                   << "never showed \"" << text << "\"; screen:\n"
-                   << terminal.screen;
+            return ::testing::AssertionFailure() << "never showed \"" << text << "\"; screen:\n"
+                                                 << terminal.screen;
         }
     }
     return ::testing::AssertionSuccess();
 }
 
 void type(Terminal& terminal, std::string_view keys) {
-    ASSERT_EQ(write(terminal.master, keys.data(), keys.size()),
-              static_cast<ssize_t>(keys.size()));
+    ASSERT_EQ(write(terminal.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
 // Reads the rest of the screen and returns the exit status (-1 if none).

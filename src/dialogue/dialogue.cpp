@@ -1,5 +1,7 @@
 #include "dialogue/dialogue.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -21,8 +23,8 @@ void report(Console& console, std::string_view first, std::string_view second = 
     if (console.errors_is_terminal && !console.at_line_start) {
         write_text(console.errors, "\n");
     }
-    for (const std::string_view part : {std::string_view{"vesprandel: "}, first, second, third,
-                                        fourth, std::string_view{"\n"}}) {
+    for (const std::string_view part :
+         {std::string_view{"vesprandel: "}, first, second, third, fourth, std::string_view{"\n"}}) {
         write_text(console.errors, part);
     }
     std::fflush(console.errors);
@@ -96,16 +98,15 @@ void discard_line(Console& console) {
     }
 }
 
+std::array<float, std::size(REPORT_LABELS)> in_report_order(const DemandFigures& figures) {
+    return {figures.daily_demand,   figures.hourly_demand,    figures.recovery_capacity,
+            figures.heater_input,   figures.storage_capacity, figures.oil_firing_rate,
+            figures.gas_firing_rate};
+}
+
 bool all_finite(const DemandFigures& figures) {
-    for (const float figure :
-         {figures.daily_demand, figures.hourly_demand, figures.recovery_capacity,
-          figures.heater_input, figures.storage_capacity, figures.oil_firing_rate,
-          figures.gas_firing_rate}) {
-        if (!std::isfinite(figure)) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(in_report_order(figures),
+                               [](float figure) { return std::isfinite(figure); });
 }
 
 }  // namespace
@@ -149,16 +150,12 @@ std::optional<float> read_answer(Console& console, const char* prompt) {
 }
 
 bool print_report(std::FILE* output, const DemandFigures& figures) {
-    const float in_report_order[] = {
-        figures.daily_demand,     figures.hourly_demand,   figures.recovery_capacity,
-        figures.heater_input,     figures.storage_capacity, figures.oil_firing_rate,
-        figures.gas_firing_rate,
-    };
     if (!write_text(output, REPORT_HEADING)) {
         return false;
     }
-    for (std::size_t i = 0; i < std::size(in_report_order); ++i) {
-        const FigureText figure = format_figure(in_report_order[i]);
+    const auto ordered = in_report_order(figures);
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        const FigureText figure = format_figure(ordered[i]);
         if (!write_text(output, REPORT_LABELS[i]) || !write_text(output, figure_view(figure)) ||
             !write_text(output, "\n")) {
             return false;
@@ -168,11 +165,11 @@ bool print_report(std::FILE* output, const DemandFigures& figures) {
 }
 
 int run_dialogue(Console& console) {
-    for (const char* piece : BANNER) {
-        if (!write_text(console.output, piece)) {
-            report_output_failure(console, errno);
-            return EXIT_NO_REPORT;
-        }
+    const bool banner_written = std::ranges::all_of(
+        BANNER, [&console](const char* piece) { return write_text(console.output, piece); });
+    if (!banner_written) {
+        report_output_failure(console, errno);
+        return EXIT_NO_REPORT;
     }
     const std::optional<float> apartments = read_answer(console, APARTMENTS_PROMPT);
     if (!apartments) {
@@ -186,8 +183,9 @@ int run_dialogue(Console& console) {
     const DemandFigures figures = compute_demand({*apartments, *people});
     // The old program died on a floating-point trap here, before its heading.
     if (!all_finite(figures)) {
-        report(console, "these answers give figures beyond single precision (over 3.4e38); "
-                        "no report");
+        report(console,
+               "these answers give figures beyond single precision (over 3.4e38); "
+               "no report");
         return EXIT_NO_REPORT;
     }
     if (!print_report(console.output, figures)) {

@@ -25,12 +25,9 @@ inline constexpr const char* REPORT_HEADING = "Requirements for a 100 degree ris
 
 // Each report line is its label, the figure, and a line end.
 inline constexpr const char* REPORT_LABELS[] = {
-    " Maximum Daily Demand (Gal per day)=",
-    " Maximum hourly Demand (Gal per hr.)=",
-    " Heater Recovery Capacity (Gal per hr.)=",
-    " Heater Input Required (BTU per hr.)=",
-    " Storage Tank Capacity (gallons)=",
-    " Firing Rate Required (Gal Oil per hr.)=",
+    " Maximum Daily Demand (Gal per day)=",     " Maximum hourly Demand (Gal per hr.)=",
+    " Heater Recovery Capacity (Gal per hr.)=", " Heater Input Required (BTU per hr.)=",
+    " Storage Tank Capacity (gallons)=",        " Firing Rate Required (Gal Oil per hr.)=",
     " Firing Rate Required (Cubis feet Gas)=",
 };
 
@@ -41,7 +38,7 @@ struct Console {
     std::FILE* input;
     std::FILE* output;
     std::FILE* errors;
-    bool input_is_terminal;   // a typo is then asked again, and input is echoed
+    bool input_is_terminal;  // a typo is then asked again, and input is echoed
     bool output_is_terminal;
     bool errors_is_terminal;
     // Where the terminal's cursor is, as far as we can tell: a message on

@@ -105,9 +105,9 @@ DecimalDigits exact_digits(std::uint32_t significand, int exponent) {
         }
     }
     result.count = static_cast<int>(DIGIT_CAPACITY) - position;
-    for (int i = 0; i < result.count; ++i) {
-        result.digits[static_cast<std::size_t>(i)] =
-            result.digits[static_cast<std::size_t>(position + i)];
+    const auto first = static_cast<std::size_t>(position);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(result.count); ++i) {
+        result.digits[i] = result.digits[first + i];
     }
     result.integer_digits = result.count - decimals;
     return result;
@@ -119,8 +119,7 @@ void round_to(DecimalDigits& number, int keep) {
     if (keep >= number.count) {
         return;
     }
-    const bool round_up =
-        keep >= 0 && number.digits[static_cast<std::size_t>(keep)] >= '5';
+    const bool round_up = keep >= 0 && number.digits[static_cast<std::size_t>(keep)] >= '5';
     number.count = keep > 0 ? keep : 0;
     if (!round_up) {
         return;
@@ -177,7 +176,7 @@ FigureText format_figure(float figure) {
     const auto put = [&text](char c) { text.chars[text.length++] = c; };
     const auto digit_at = [&number](int index) {
         return index >= 0 && index < number.count ? number.digits[static_cast<std::size_t>(index)]
-                                                   : '0';
+                                                  : '0';
     };
     if (negative) {
         put('-');  // kept even when the figure rounds to zero

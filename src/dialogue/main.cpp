@@ -28,12 +28,7 @@ int main() {
     // with status 1, rather than a silent death by signal.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    vesprandel::Console console{stdin,
-                                stdout,
-                                stderr,
-                                is_terminal(stdin),
-                                is_terminal(stdout),
-                                is_terminal(stderr),
-                                true};
+    vesprandel::Console console{
+        stdin, stdout, stderr, is_terminal(stdin), is_terminal(stdout), is_terminal(stderr), true};
     return vesprandel::run_dialogue(console);
 }

@@ -157,7 +157,8 @@ NumberValue finish_scan(const NumberScan& scan) {
     if (scan.digit_count == 0) {
         return signed_value(scan, NumberKind::NUMBER, 0.0F);
     }
-    const std::int64_t power = scan.scale + (scan.exponent_negative ? -scan.exponent : scan.exponent);
+    const std::int64_t power =
+        scan.scale + (scan.exponent_negative ? -scan.exponent : scan.exponent);
     const std::int64_t leading = power + static_cast<std::int64_t>(scan.digit_count) - 1;
     if (leading >= LEADING_EXPONENT_INFINITE) {
         return {NumberKind::TOO_LARGE, 0.0F};

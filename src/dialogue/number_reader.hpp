@@ -17,14 +17,14 @@ namespace vesprandel {
 inline constexpr std::size_t MAX_KEPT_DIGITS = 800;
 
 enum class ScanPhase : std::uint8_t {
-    LEADING_SPACE,   // nothing but white space so far
-    SIGN,            // a sign, no digit yet
-    POINT,           // a point, no digit yet
-    INTEGER,         // digits before any point
-    FRACTION,        // a digit seen, and a point
-    EXPONENT_MARK,   // "e" or "E" after a digit
-    EXPONENT_SIGN,   // its sign
-    EXPONENT,        // its digits
+    LEADING_SPACE,  // nothing but white space so far
+    SIGN,           // a sign, no digit yet
+    POINT,          // a point, no digit yet
+    INTEGER,        // digits before any point
+    FRACTION,       // a digit seen, and a point
+    EXPONENT_MARK,  // "e" or "E" after a digit
+    EXPONENT_SIGN,  // its sign
+    EXPONENT,       // its digits
 };
 
 struct NumberScan {

@@ -6,8 +6,8 @@ namespace vesprandel {
 
 DemandFigures compute_demand(SizingInput input) {
     DemandFigures figures{};
-    figures.daily_demand = product_to_single(input.apartments, input.people_per_apartment,
-                                             GALLONS_PER_PERSON_PER_DAY);
+    figures.daily_demand =
+        product_to_single(input.apartments, input.people_per_apartment, GALLONS_PER_PERSON_PER_DAY);
     figures.hourly_demand = product_to_single(figures.daily_demand, PEAK_HOUR_FRACTION);
     figures.storage_capacity = product_to_single(figures.daily_demand, STORAGE_FRACTION);
     // The same rule as the hourly demand, but a step of its own.

@@ -45,9 +45,7 @@ struct Operand {
     std::uint64_t significand;
 };
 
-inline bool is_special(std::uint32_t bits) {
-    return (bits & SINGLE_INFINITY) == SINGLE_INFINITY;
-}
+inline bool is_special(std::uint32_t bits) { return (bits & SINGLE_INFINITY) == SINGLE_INFINITY; }
 
 inline bool is_nan(std::uint32_t bits) { return (bits & 0x7FFF'FFFFU) > SINGLE_INFINITY; }
 
@@ -190,8 +188,8 @@ inline float product_to_single(float x, float y, std::uint32_t factor) {
     }
     const std::uint64_t low_part = (both & 0xFFFF'FFFFU) * factor;
     const std::uint64_t high_part = (both >> 32) * factor + (low_part >> 32);
-    return round_to_single(round_to_extended(
-        {negative, a.exponent + b.exponent, high_part >> 32, (high_part << 32) | (low_part & 0xFFFF'FFFFU)}));
+    return round_to_single(round_to_extended({negative, a.exponent + b.exponent, high_part >> 32,
+                                              (high_part << 32) | (low_part & 0xFFFF'FFFFU)}));
 }
 
 // x times factor at extended precision; factor must be finite.
@@ -211,9 +209,9 @@ inline float product_to_single(float x, double factor) {
     // partial product within 64 bits.
     const std::uint64_t low_part = a.significand * (b.significand & 0xFFFF'FFFFU);
     const std::uint64_t high_part = a.significand * (b.significand >> 32) + (low_part >> 32);
-    return round_to_single(round_to_extended({a.negative != b.negative, a.exponent + b.exponent,
-                                              high_part >> 32,
-                                              (high_part << 32) | (low_part & 0xFFFF'FFFFU)}));
+    return round_to_single(
+        round_to_extended({a.negative != b.negative, a.exponent + b.exponent, high_part >> 32,
+                           (high_part << 32) | (low_part & 0xFFFF'FFFFU)}));
 }
 
 // x times factor at extended precision.
@@ -245,8 +243,8 @@ inline float quotient_to_single(float x, std::uint32_t divisor) {
     remainder = (remainder << 32) % divisor;
     const std::uint64_t q2 = (remainder << 32) / divisor;
     remainder = (remainder << 32) % divisor;
-    return round_to_single(round_to_extended({a.negative, a.exponent - shift - 64, q0,
-                                              (q1 << 32) | q2 | (remainder != 0 ? 1U : 0U)}));
+    return round_to_single(round_to_extended(
+        {a.negative, a.exponent - shift - 64, q0, (q1 << 32) | q2 | (remainder != 0 ? 1U : 0U)}));
 }
 
 // The double rounded to the nearest float, ties to even.
