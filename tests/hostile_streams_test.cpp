@@ -18,6 +18,12 @@ using testing::ProgramRun;
 using testing::run_program;
 
 constexpr long MEMORY_LIMIT_KIB = 16 * 1024;
+// Under a sanitizer or valgrind the resident memory is mostly theirs.
+#ifdef VESPRANDEL_SANITIZED
+constexpr bool MEASURES_OWN_MEMORY = false;
+#else
+constexpr bool MEASURES_OWN_MEMORY = true;
+#endif
 constexpr std::uint64_t MEGABYTE = 1'000'000;
 
 struct HostileCase {
@@ -106,7 +112,7 @@ void expect_outcome(const HostileCase& c) {
             EXPECT_NE(result.errors.find(c.expected_error), std::string::npos)
                 << c.name << ": " << result.errors;
         }
-        if (std::getenv("VESPRANDEL_TEST_WRAPPER") == nullptr) {  // valgrind's own memory
+        if (MEASURES_OWN_MEMORY && std::getenv("VESPRANDEL_TEST_WRAPPER") == nullptr) {
             EXPECT_LT(result.peak_memory_kib, MEMORY_LIMIT_KIB) << c.name;
         }
         EXPECT_LT(result.seconds, c.time_limit_seconds) << c.name;

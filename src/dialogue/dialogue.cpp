@@ -14,7 +14,8 @@ namespace vesprandel {
 namespace {
 
 bool write_text(std::FILE* stream, std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    // An empty view may hold a null pointer, which fwrite must not be given.
+    return text.empty() || std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
 // One line on standard error, on a line of its own at a terminal.
