@@ -145,7 +145,8 @@ void exec_program(const std::vector<std::string>& arguments) {
     if (!emulator.empty()) {
         words.push_back(emulator);
     }
-    words.emplace_back(VESPRANDEL_PATH);
+    const char* program = std::getenv("VESPRANDEL_TEST_PROGRAM");
+    words.emplace_back(program != nullptr ? program : VESPRANDEL_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
