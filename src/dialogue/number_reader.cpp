@@ -169,7 +169,7 @@ NumberValue finish_scan(const NumberScan& scan) {
 
     // The kept digits, a sticky 1 standing for the dropped ones, and the
     // power of ten: a plain decimal text for a correctly rounding conversion.
-    std::array<char, MAX_KEPT_DIGITS + 32> text{};
+    std::array<char, MAX_KEPT_DIGITS + 32> text;  // written before it is read
     char* end = text.data();
     for (std::size_t i = 0; i < scan.digit_count; ++i) {
         *end++ = scan.digits[i];

@@ -36,7 +36,7 @@ struct NumberScan {
     // value = kept digits (leading zeros dropped) x 10^(scale +- exponent)
     std::int64_t scale = 0;
     std::int64_t exponent = 0;
-    std::array<char, MAX_KEPT_DIGITS> digits{};
+    std::array<char, MAX_KEPT_DIGITS> digits;  // only the first digit_count are read
 };
 
 // Offers the next character. True when it is consumed: white space before

@@ -138,11 +138,14 @@ inline float round_to_single(ExtendedValue value) {
             return detail::from_bits(sign);
         }
     }
+    // The dropped bits, moved to the top of a word: above the top bit is
+    // more than half, the top bit alone exactly half. Adding the kept part's
+    // lowest bit turns "half and odd" into "more than half", so that one
+    // comparison rounds to nearest with ties to even (the dropped bits of a
+    // 64-bit significand leave room for that 1 at the bottom).
     const std::uint64_t kept = shift == 64 ? 0 : value.significand >> shift;
-    const std::uint64_t rest =
-        shift == 64 ? value.significand : value.significand & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    const bool round_up = rest > half || (rest == half && (kept & 1U) != 0);
+    const std::uint64_t rest = value.significand << (64 - shift);
+    const bool round_up = rest + (kept & 1U) > detail::TOP_BIT;
 
     // The kept bits carry the leading 1 into the exponent field, so a carry
     // out of the significand, a subnormal rounding up to the smallest normal
@@ -231,20 +234,26 @@ inline float quotient_to_single(float x, std::uint32_t divisor) {
         return x;  // a signed zero
     }
     // The significand normalised to 64 bits, times 2^64, over the divisor:
-    // a 64-bit division, then two more of the remainder 32 bits at a time,
-    // each partial remainder below the divisor so that every step fits in
-    // 64 bits. The quotient has at least 96 significant bits, well past the
-    // round bit, so the remainder only ever matters as a sticky bit.
+    // a 64-bit division, then more of the remainder 32 bits at a time, each
+    // partial remainder below the divisor so that every step fits in 64
+    // bits. Enough steps for 66 significant bits or more, past the round
+    // bit, so that the last remainder only matters as a sticky bit: a
+    // divisor below 2^29 leaves at least 35 bits in the first quotient, and
+    // one more step does; a larger one takes two.
     const int shift = std::countl_zero(a.significand);
     const std::uint64_t numerator = a.significand << shift;
     const std::uint64_t q0 = numerator / divisor;
     std::uint64_t remainder = numerator % divisor;
     const std::uint64_t q1 = (remainder << 32) / divisor;
     remainder = (remainder << 32) % divisor;
+    if (divisor < (1U << 29)) {
+        return round_to_single(round_to_extended({a.negative, a.exponent - shift - 32, q0 >> 32,
+                                                  (q0 << 32) | q1 | (remainder != 0 ? 1U : 0U)}));
+    }
     const std::uint64_t q2 = (remainder << 32) / divisor;
     remainder = (remainder << 32) % divisor;
-    return round_to_single(round_to_extended(
-        {a.negative, a.exponent - shift - 64, q0, (q1 << 32) | q2 | (remainder != 0 ? 1U : 0U)}));
+    return round_to_single(round_to_extended({a.negative, a.exponent - shift - 64, q0,
+                                              (q1 << 32) | q2 | (remainder != 0 ? 1U : 0U)}));
 }
 
 // The double rounded to the nearest float, ties to even.
