@@ -252,8 +252,8 @@ inline float quotient_to_single(float x, std::uint32_t divisor) {
     }
     const std::uint64_t q2 = (remainder << 32) / divisor;
     remainder = (remainder << 32) % divisor;
-    return round_to_single(round_to_extended({a.negative, a.exponent - shift - 64, q0,
-                                              (q1 << 32) | q2 | (remainder != 0 ? 1U : 0U)}));
+    return round_to_single(round_to_extended(
+        {a.negative, a.exponent - shift - 64, q0, (q1 << 32) | q2 | (remainder != 0 ? 1U : 0U)}));
 }
 
 // The double rounded to the nearest float, ties to even.
