@@ -197,7 +197,9 @@ TEST(DailyDemand, HundredMillionRandomPairs) {
     if (!testing::x87_reference_available()) {
         GTEST_SKIP() << "long double is not the x87 format here";
     }
-    constexpr std::uint64_t PAIRS = 100'000'000;
+    // A little over 10^8, so that at least 10^8 remain once pairs with a
+    // NaN are left out.
+    constexpr std::uint64_t PAIRS = 101'000'000;
     Mismatches mismatches;
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t checked = run_parallel(PAIRS, [&](std::uint64_t first, std::uint64_t last) {
@@ -231,7 +233,7 @@ TEST(DailyDemand, HundredMillionRandomPairs) {
         return done;
     });
     report("daily demand, random pairs", checked, start, mismatches);
-    EXPECT_GT(checked, PAIRS * 99 / 100);
+    EXPECT_GE(checked, std::uint64_t{100'000'000});
 }
 
 }  // namespace
