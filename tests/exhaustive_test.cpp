@@ -83,26 +83,7 @@ void report(const char* what, std::uint64_t checked, std::chrono::steady_clock::
     }
 }
 
-struct OneOperandStep {
-    const char* name;
-    float (*production)(float);
-    float (*x87)(float);
-};
-
-const OneOperandStep STEPS[] = {
-    {"hourly demand", [](float x) { return product_to_single(x, PEAK_HOUR_FRACTION); },
-     [](float x) { return testing::x87_times(x, PEAK_HOUR_FRACTION); }},
-    {"storage capacity", [](float x) { return product_to_single(x, STORAGE_FRACTION); },
-     [](float x) { return testing::x87_times(x, STORAGE_FRACTION); }},
-    {"recovery capacity", [](float x) { return product_to_single(x, PEAK_HOUR_FRACTION); },
-     [](float x) { return testing::x87_times(x, PEAK_HOUR_FRACTION); }},
-    {"heater input", [](float x) { return product_to_single(x, BTU_PER_GALLON_HEATED); },
-     [](float x) { return testing::x87_times(x, BTU_PER_GALLON_HEATED); }},
-    {"oil firing rate", [](float x) { return quotient_to_single(x, BTU_PER_GALLON_OIL); },
-     [](float x) { return testing::x87_divided(x, BTU_PER_GALLON_OIL); }},
-    {"gas firing rate", [](float x) { return quotient_to_single(x, BTU_PER_CUBIC_FOOT_GAS); },
-     [](float x) { return testing::x87_divided(x, BTU_PER_CUBIC_FOOT_GAS); }},
-};
+using testing::OneOperandStep;
 
 class EveryOperand : public ::testing::TestWithParam<OneOperandStep> {};
 
@@ -135,15 +116,16 @@ TEST_P(EveryOperand, MatchesTheX87BitForBit) {
     EXPECT_EQ(checked, ALL_PATTERNS - 2 * ((std::uint64_t{1} << 23) - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSteps, EveryOperand, ::testing::ValuesIn(STEPS), [](const auto& step) {
-    std::string name = step.param.name;
-    for (char& c : name) {
-        if (c == ' ') {
-            c = '_';
-        }
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(AllSteps, EveryOperand, ::testing::ValuesIn(testing::ONE_OPERAND_STEPS),
+                         [](const auto& step) {
+                             std::string name = step.param.name;
+                             for (char& c : name) {
+                                 if (c == ' ') {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
 
 bool same_daily(float a, float b, std::uint32_t& got, std::uint32_t& want) {
     got = bits_of(product_to_single(a, b, GALLONS_PER_PERSON_PER_DAY));

@@ -129,31 +129,14 @@ bool same_result(std::initializer_list<float> operands, std::uint32_t got, std::
     return got == want;
 }
 
-struct OneOperandStep {
-    const char* name;
-    float (*production)(float);
-    float (*x87)(float);
-};
-
-const OneOperandStep ONE_OPERAND_STEPS[] = {
-    {"hourly demand", [](float x) { return product_to_single(x, PEAK_HOUR_FRACTION); },
-     [](float x) { return testing::x87_times(x, PEAK_HOUR_FRACTION); }},
-    {"storage capacity", [](float x) { return product_to_single(x, STORAGE_FRACTION); },
-     [](float x) { return testing::x87_times(x, STORAGE_FRACTION); }},
-    {"heater input", [](float x) { return product_to_single(x, BTU_PER_GALLON_HEATED); },
-     [](float x) { return testing::x87_times(x, BTU_PER_GALLON_HEATED); }},
-    {"oil firing rate", [](float x) { return quotient_to_single(x, BTU_PER_GALLON_OIL); },
-     [](float x) { return testing::x87_divided(x, BTU_PER_GALLON_OIL); }},
-    {"gas firing rate", [](float x) { return quotient_to_single(x, BTU_PER_CUBIC_FOOT_GAS); },
-     [](float x) { return testing::x87_divided(x, BTU_PER_CUBIC_FOOT_GAS); }},
-};
+using testing::OneOperandStep;
 
 TEST(AgainstX87, EveryOneOperandStepOnRandomOperands) {
     if (!testing::x87_reference_available()) {
         GTEST_SKIP() << "long double is not the x87 format here";
     }
     std::mt19937_64 random(20261223);
-    for (const OneOperandStep& step : ONE_OPERAND_STEPS) {
+    for (const OneOperandStep& step : testing::ONE_OPERAND_STEPS) {
         int mismatches = 0;
         for (const ExponentBand& band : OPERAND_BANDS) {
             for (int i = 0; i < OPERANDS_PER_BAND && mismatches < 5; ++i) {

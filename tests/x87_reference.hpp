@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "sizing/demand_figures.hpp"
+#include "sizing/extended_rounding.hpp"
 
 namespace vesprandel::testing {
 
@@ -44,5 +45,28 @@ inline float x87_times(float x, unsigned factor) {
 inline float x87_divided(float x, unsigned divisor) {
     return stored(static_cast<long double>(x) / static_cast<long double>(divisor));
 }
+
+struct OneOperandStep {
+    const char* name;
+    float (*production)(float);
+    float (*x87)(float);
+};
+
+// The six steps that take one float: each as the program computes it and as
+// the x87 did.
+inline constexpr OneOperandStep ONE_OPERAND_STEPS[] = {
+    {"hourly demand", [](float x) { return product_to_single(x, PEAK_HOUR_FRACTION); },
+     [](float x) { return x87_times(x, PEAK_HOUR_FRACTION); }},
+    {"storage capacity", [](float x) { return product_to_single(x, STORAGE_FRACTION); },
+     [](float x) { return x87_times(x, STORAGE_FRACTION); }},
+    {"recovery capacity", [](float x) { return product_to_single(x, PEAK_HOUR_FRACTION); },
+     [](float x) { return x87_times(x, PEAK_HOUR_FRACTION); }},
+    {"heater input", [](float x) { return product_to_single(x, BTU_PER_GALLON_HEATED); },
+     [](float x) { return x87_times(x, BTU_PER_GALLON_HEATED); }},
+    {"oil firing rate", [](float x) { return quotient_to_single(x, BTU_PER_GALLON_OIL); },
+     [](float x) { return x87_divided(x, BTU_PER_GALLON_OIL); }},
+    {"gas firing rate", [](float x) { return quotient_to_single(x, BTU_PER_CUBIC_FOOT_GAS); },
+     [](float x) { return x87_divided(x, BTU_PER_CUBIC_FOOT_GAS); }},
+};
 
 }  // namespace vesprandel::testing
