@@ -6,6 +6,7 @@
 // compiles to straight multiplications and shifts.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -104,15 +105,14 @@ inline ExtendedValue round_to_extended(WideValue value) {
         kept = (kept << shift) | (rest >> (64 - shift));
         rest <<= shift;
     }
-    std::int32_t exponent = value.exponent + 64 - shift;
-    if (rest > detail::TOP_BIT || (rest == detail::TOP_BIT && (kept & 1U) != 0)) {
-        ++kept;
-        if (kept == 0) {  // carried out of all 64 bits: 2^64 is 2^63 x 2
-            kept = detail::TOP_BIT;
-            ++exponent;
-        }
-    }
-    return {value.negative, exponent, kept};
+    // More than half, or exactly half with the kept part odd, rounds up.
+    // Computed, not branched on: the decision is as random as the low bits.
+    const bool round_up = rest > detail::TOP_BIT || (rest == detail::TOP_BIT && (kept & 1U) != 0);
+    kept += round_up ? 1U : 0U;
+    // A carry out of all 64 bits leaves 0: the value is then 2^64, 2^63 x 2.
+    const bool carried = kept == 0;
+    kept |= carried ? detail::TOP_BIT : 0U;
+    return {value.negative, value.exponent + 64 - shift + (carried ? 1 : 0), kept};
 }
 
 // Round to nearest, ties to even, into a float: subnormal results rounded at
@@ -150,10 +150,9 @@ inline float round_to_single(ExtendedValue value) {
     // The kept bits carry the leading 1 into the exponent field, so a carry
     // out of the significand, a subnormal rounding up to the smallest normal
     // and an overflow to infinity all fall out of one addition.
-    const std::uint64_t magnitude = (std::uint64_t{biased} << 23) + kept + (round_up ? 1U : 0U);
-    if (magnitude >= detail::SINGLE_INFINITY) {
-        return detail::signed_infinity(value.negative);
-    }
+    // Anything past the largest float is infinity, whose bits come next.
+    const std::uint64_t magnitude = std::min<std::uint64_t>(
+        (std::uint64_t{biased} << 23) + kept + (round_up ? 1U : 0U), detail::SINGLE_INFINITY);
     return detail::from_bits(sign | static_cast<std::uint32_t>(magnitude));
 }
 
