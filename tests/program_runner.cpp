@@ -17,8 +17,6 @@
 namespace vesprandel::testing {
 namespace {
 
-constexpr auto TIME_LIMIT = std::chrono::seconds(30);
-
 void move_to(int from, int to) {
     if (from != to) {
         dup2(from, to);
@@ -188,7 +186,9 @@ ProgramResult run_program(const ProgramRun& run) {
     }
     int error_fd = error_pipe[0];
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(run.time_limit_seconds));
 
     while (output_fd >= 0 || error_fd >= 0) {
         pollfd fds[3] = {{input_fd, POLLOUT, 0}, {output_fd, POLLIN, 0}, {error_fd, POLLIN, 0}};

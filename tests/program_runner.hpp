@@ -22,6 +22,7 @@ struct ProgramRun {
     InputKind input_kind = InputKind::PIPE;
     OutputKind output_kind = OutputKind::PIPE;
     std::vector<std::string> arguments;  // after the program name
+    double time_limit_seconds = 30;      // then it is killed
 };
 
 struct ProgramResult {
