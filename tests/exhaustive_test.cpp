@@ -54,6 +54,22 @@ std::uint64_t run_parallel(std::uint64_t count, const Check& check) {
     return checked;
 }
 
+// Runs check(x) for every float that is not a NaN, on every core; returns
+// the sum of what check returns (how many operands it checked).
+template <typename Check>
+std::uint64_t for_every_float(const Check& check) {
+    return run_parallel(ALL_PATTERNS, [&](std::uint64_t first, std::uint64_t last) {
+        std::uint64_t done = 0;
+        for (std::uint64_t pattern = first; pattern < last; ++pattern) {
+            const auto bits = static_cast<std::uint32_t>(pattern);
+            if (!is_nan_bits(bits)) {
+                done += check(float_of(bits));
+            }
+        }
+        return done;
+    });
+}
+
 // Keeps the first few mismatches, from any thread.
 struct Mismatches {
     std::mutex lock;
@@ -94,24 +110,14 @@ TEST_P(EveryOperand, MatchesTheX87BitForBit) {
     const OneOperandStep step = GetParam();
     Mismatches mismatches;
     const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t checked =
-        run_parallel(ALL_PATTERNS, [&](std::uint64_t first, std::uint64_t last) {
-            std::uint64_t done = 0;
-            for (std::uint64_t pattern = first; pattern < last; ++pattern) {
-                const auto bits = static_cast<std::uint32_t>(pattern);
-                if (is_nan_bits(bits)) {
-                    continue;
-                }
-                const float x = float_of(bits);
-                const std::uint32_t got = bits_of(step.production(x));
-                const std::uint32_t want = bits_of(step.x87(x));
-                if (got != want) {
-                    mismatches.add(hex(bits) + " gives " + hex(got) + ", x87 " + hex(want));
-                }
-                ++done;
-            }
-            return done;
-        });
+    const std::uint64_t checked = for_every_float([&](float x) {
+        const std::uint32_t got = bits_of(step.production(x));
+        const std::uint32_t want = bits_of(step.x87(x));
+        if (got != want) {
+            mismatches.add(hex(bits_of(x)) + " gives " + hex(got) + ", x87 " + hex(want));
+        }
+        return 1;
+    });
     report(step.name, checked, start, mismatches);
     EXPECT_EQ(checked, ALL_PATTERNS - 2 * ((std::uint64_t{1} << 23) - 1));
 }
@@ -151,27 +157,17 @@ TEST(DailyDemand, EveryFloatWithEachEdgeValue) {
     }
     Mismatches mismatches;
     const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t checked =
-        run_parallel(ALL_PATTERNS, [&](std::uint64_t first, std::uint64_t last) {
-            std::uint64_t done = 0;
-            for (std::uint64_t pattern = first; pattern < last; ++pattern) {
-                const auto bits = static_cast<std::uint32_t>(pattern);
-                if (is_nan_bits(bits)) {
-                    continue;
-                }
-                const float x = float_of(bits);
-                for (const float edge : EDGE_VALUES) {
-                    std::uint32_t got = 0;
-                    std::uint32_t want = 0;
-                    if (!same_daily(x, edge, got, want)) {
-                        mismatches.add(hex(bits) + " x " + hex(bits_of(edge)) + " gives " +
-                                       hex(got) + ", x87 " + hex(want));
-                    }
-                    ++done;
-                }
+    const std::uint64_t checked = for_every_float([&](float x) {
+        for (const float edge : EDGE_VALUES) {
+            std::uint32_t got = 0;
+            std::uint32_t want = 0;
+            if (!same_daily(x, edge, got, want)) {
+                mismatches.add(hex(bits_of(x)) + " x " + hex(bits_of(edge)) + " gives " + hex(got) +
+                               ", x87 " + hex(want));
             }
-            return done;
-        });
+        }
+        return std::size(EDGE_VALUES);
+    });
     report("daily demand, every float with each edge value", checked, start, mismatches);
 }
 
