@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string>
@@ -54,13 +55,24 @@ std::uint64_t run_parallel(std::uint64_t count, const Check& check) {
     return checked;
 }
 
+// Every pattern, or every n-th with VESPRANDEL_EXHAUSTIVE_STRIDE=n: the
+// sanitizer build on a small machine samples, where a full run would take
+// a quarter of an hour for what any sample shows just as well (undefined
+// behaviour, not a wrong bit, which the plain build proves).
+std::uint64_t pattern_stride() {
+    const char* stride = std::getenv("VESPRANDEL_EXHAUSTIVE_STRIDE");
+    const long long value = stride != nullptr ? std::atoll(stride) : 1;
+    return value > 1 ? static_cast<std::uint64_t>(value) : 1;
+}
+
 // Runs check(x) for every float that is not a NaN, on every core; returns
 // the sum of what check returns (how many operands it checked).
 template <typename Check>
 std::uint64_t for_every_float(const Check& check) {
+    const std::uint64_t stride = pattern_stride();
     return run_parallel(ALL_PATTERNS, [&](std::uint64_t first, std::uint64_t last) {
         std::uint64_t done = 0;
-        for (std::uint64_t pattern = first; pattern < last; ++pattern) {
+        for (std::uint64_t pattern = first; pattern < last; pattern += stride) {
             const auto bits = static_cast<std::uint32_t>(pattern);
             if (!is_nan_bits(bits)) {
                 done += check(float_of(bits));
@@ -119,7 +131,9 @@ TEST_P(EveryOperand, MatchesTheX87BitForBit) {
         return 1;
     });
     report(step.name, checked, start, mismatches);
-    EXPECT_EQ(checked, ALL_PATTERNS - 2 * ((std::uint64_t{1} << 23) - 1));
+    if (pattern_stride() == 1) {
+        EXPECT_EQ(checked, ALL_PATTERNS - 2 * ((std::uint64_t{1} << 23) - 1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSteps, EveryOperand, ::testing::ValuesIn(testing::ONE_OPERAND_STEPS),
