@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "program_runner.hpp"
 
@@ -20,10 +21,17 @@ using testing::run_program;
 constexpr long MEMORY_LIMIT_KIB = 16 * 1024;
 // Under a sanitizer or valgrind the resident memory is mostly theirs.
 #ifdef VESPRANDEL_SANITIZED
-constexpr bool MEASURES_OWN_MEMORY = false;
+constexpr bool SANITIZED = true;
 #else
-constexpr bool MEASURES_OWN_MEMORY = true;
+constexpr bool SANITIZED = false;
 #endif
+
+// Under an emulator, too: qemu's memory and speed would be measured.
+bool under_emulator() { return !std::string_view(VESPRANDEL_EMULATOR).empty(); }
+
+bool measures_own_memory() {
+    return !SANITIZED && !under_emulator() && std::getenv("VESPRANDEL_TEST_WRAPPER") == nullptr;
+}
 constexpr std::uint64_t MEGABYTE = 1'000'000;
 
 struct HostileCase {
@@ -114,7 +122,7 @@ void expect_outcome(const HostileCase& c) {
             EXPECT_NE(result.errors.find(c.expected_error), std::string::npos)
                 << c.name << ": " << result.errors;
         }
-        if (MEASURES_OWN_MEMORY && std::getenv("VESPRANDEL_TEST_WRAPPER") == nullptr) {
+        if (measures_own_memory()) {
             EXPECT_LT(result.peak_memory_kib, MEMORY_LIMIT_KIB) << c.name;
         }
         std::printf("%-50s status %d, %ld KiB peak, %.2f s\n", c.name, result.exit_status,
@@ -123,6 +131,9 @@ void expect_outcome(const HostileCase& c) {
 }
 
 TEST(HostileStreams, VolumeKeepsMemoryFlat) {
+    if (under_emulator()) {
+        GTEST_SKIP() << "gigabytes through an emulator measure the emulator";
+    }
     for (const HostileCase& c : VOLUME_CASES) {
         expect_outcome(c);
     }
