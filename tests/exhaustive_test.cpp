@@ -128,7 +128,7 @@ TEST_P(EveryOperand, MatchesTheX87BitForBit) {
         if (got != want) {
             mismatches.add(hex(bits_of(x)) + " gives " + hex(got) + ", x87 " + hex(want));
         }
-        return 1;
+        return std::uint64_t{1};
     });
     report(step.name, checked, start, mismatches);
     if (pattern_stride() == 1) {
@@ -180,7 +180,7 @@ TEST(DailyDemand, EveryFloatWithEachEdgeValue) {
                                ", x87 " + hex(want));
             }
         }
-        return std::size(EDGE_VALUES);
+        return std::uint64_t{std::size(EDGE_VALUES)};
     });
     report("daily demand, every float with each edge value", checked, start, mismatches);
 }
