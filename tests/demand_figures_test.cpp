@@ -70,6 +70,11 @@ const PrintedCase PRINTED_CASES[] = {
       "-6.346667"}},
     {{0.0F, -3.0F},
      {"0.000000", "0.000000", "0.000000", "0.000000", "0.000000", "0.000000", "0.000000"}},
+    // 0.3 is held as 0.300000011920928955078125. The hourly figure 1.68 and
+    // the heater input after it show that the peak-hour factor is the
+    // double 0.14: as the float 0.14F it would print 1999.200073.
+    {{1.0F, 0.3F},
+     {"12.000000", "1.680000", "1.680000", "1999.199951", "2.400000", "0.014280", "1.904000"}},
     {{-2.0F, -0.5F},
      {"40.000000", "5.600000", "5.600000", "6664.000000", "8.000000", "0.047600", "6.346667"}},
 };
@@ -119,12 +124,17 @@ TEST(ComputeDemand, WholeChainAgainstX87OnRandomAnswers) {
         const DemandFigures got = compute_demand(input);
         DemandFigures want{};
         want.daily_demand = testing::x87_daily(input.apartments, input.people_per_apartment);
-        want.hourly_demand = testing::x87_times(want.daily_demand, PEAK_HOUR_FRACTION);
-        want.recovery_capacity = testing::x87_times(want.daily_demand, PEAK_HOUR_FRACTION);
-        want.storage_capacity = testing::x87_times(want.daily_demand, STORAGE_FRACTION);
-        want.heater_input = testing::x87_times(want.hourly_demand, BTU_PER_GALLON_HEATED);
-        want.oil_firing_rate = testing::x87_divided(want.heater_input, BTU_PER_GALLON_OIL);
-        want.gas_firing_rate = testing::x87_divided(want.heater_input, BTU_PER_CUBIC_FOOT_GAS);
+        want.hourly_demand = testing::x87_times(want.daily_demand, testing::X87_PEAK_HOUR_FRACTION);
+        want.recovery_capacity =
+            testing::x87_times(want.daily_demand, testing::X87_PEAK_HOUR_FRACTION);
+        want.storage_capacity =
+            testing::x87_times(want.daily_demand, testing::X87_STORAGE_FRACTION);
+        want.heater_input =
+            testing::x87_times(want.hourly_demand, testing::X87_BTU_PER_GALLON_HEATED);
+        want.oil_firing_rate =
+            testing::x87_divided(want.heater_input, testing::X87_BTU_PER_GALLON_OIL);
+        want.gas_firing_rate =
+            testing::x87_divided(want.heater_input, testing::X87_BTU_PER_CUBIC_FOOT_GAS);
 
         const auto got_figures = in_report_order(got);
         const auto want_figures = in_report_order(want);

@@ -95,6 +95,45 @@ TEST(SingleFromDouble, RoundsOnceToNearestEven) {
     }
 }
 
+// The daily product with an infinite or NaN answer, as the x87 gives it:
+// infinity times zero is an invalid operation, whose result is the default
+// NaN (negative, quiet) whatever the signs; a NaN answer comes through
+// quieted, with its payload.
+TEST(ProductToSingle, DailyDemandOfSpecialAnswers) {
+    constexpr std::uint32_t INF = 0x7F80'0000;
+    constexpr std::uint32_t NEG_INF = 0xFF80'0000;
+    constexpr std::uint32_t DEFAULT_NAN = 0xFFC0'0000;
+    struct Case {
+        std::uint32_t apartments;
+        std::uint32_t people;
+        std::uint32_t expected_bits;
+    };
+    const Case cases[] = {
+        {INF, bits_of(0.0F), DEFAULT_NAN},
+        {bits_of(0.0F), INF, DEFAULT_NAN},
+        {NEG_INF, bits_of(-0.0F), DEFAULT_NAN},
+        {bits_of(-0.0F), INF, DEFAULT_NAN},
+        {INF, bits_of(2.0F), INF},
+        {INF, bits_of(-2.0F), NEG_INF},
+        {NEG_INF, bits_of(-0.5F), INF},
+        {bits_of(1e-45F), NEG_INF, NEG_INF},
+        {0x7FA0'0000, bits_of(1.0F), 0x7FE0'0000},  // signalling, quieted
+        {bits_of(0.0F), 0xFF80'0001, 0xFFC0'0001},
+    };
+    for (const Case& c : cases) {
+        const float daily = product_to_single(float_of(c.apartments), float_of(c.people),
+                                              GALLONS_PER_PERSON_PER_DAY);
+        EXPECT_EQ(hex(bits_of(daily)), hex(c.expected_bits))
+            << hex(c.apartments) << " x " << hex(c.people);
+        if (testing::x87_reference_available() && !testing::is_nan_bits(c.apartments) &&
+            !testing::is_nan_bits(c.people)) {
+            EXPECT_EQ(hex(bits_of(testing::x87_daily(float_of(c.apartments), float_of(c.people)))),
+                      hex(c.expected_bits))
+                << "x87: " << hex(c.apartments) << " x " << hex(c.people);
+        }
+    }
+}
+
 // Random floats in a band of biased exponents, with random sign and fraction.
 float random_float(std::mt19937_64& random, std::uint32_t low_exponent,
                    std::uint32_t high_exponent) {

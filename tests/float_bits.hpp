@@ -1,15 +1,16 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "sizing/bit_copy.hpp"
+
 namespace vesprandel::testing {
 
-inline std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
+inline std::uint32_t bits_of(float x) { return bit_copy<std::uint32_t>(x); }
 
-inline float float_of(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+inline float float_of(std::uint32_t bits) { return bit_copy<float>(bits); }
 
 inline bool is_nan_bits(std::uint32_t bits) { return (bits & 0x7FFF'FFFFU) > 0x7F80'0000U; }
 

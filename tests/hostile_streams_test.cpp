@@ -60,6 +60,7 @@ ProgramRun with_output(ProgramRun run, OutputKind kind) {
 
 const std::string REPORT_FOR_TEN_AND_THREE = " Maximum Daily Demand (Gal per day)=1200.000000\n";
 const std::string REPORT_FOR_ONE_AND_THREE = " Maximum Daily Demand (Gal per day)=120.000000\n";
+const std::string REPORT_FOR_ONE_AND_ONE = " Maximum Daily Demand (Gal per day)=40.000000\n";
 
 // Volume: gigabytes through the pipe, memory must stay flat.
 const HostileCase VOLUME_CASES[] = {
@@ -67,6 +68,10 @@ const HostileCase VOLUME_CASES[] = {
      REPORT_FOR_ONE_AND_THREE, "", 60},
     {"100 MB of zeros after the point, then a digit",
      stream("0.", "0", 100 * MEGABYTE, "1e100000001\n3\n"), 0, REPORT_FOR_ONE_AND_THREE, "", 60},
+    // Counted past 10^9 places without saturating: a limit there would
+    // read 10 and print 400.000000.
+    {"10^9 zeros after the point, then a digit",
+     stream("0.", "0", 1000 * MEGABYTE, "1e1000000001\n1\n"), 0, REPORT_FOR_ONE_AND_ONE, "", 300},
     {"1 GB of white space before an answer", stream("", " \t\n", 1000 * MEGABYTE, "10\n3\n"), 0,
      REPORT_FOR_TEN_AND_THREE, "", 300},
     {"200 MB of blank lines, then the end", stream("", "\n", 200 * MEGABYTE), 1, "",

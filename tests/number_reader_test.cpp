@@ -85,6 +85,9 @@ const ReadCase RANGE_CASES[] = {
     {"-1e39", TOO_LARGE, 0, 5},
     {"1e400", TOO_LARGE, 0, 5},
     {"1e999999999999999999999999", TOO_LARGE, 0, 26},
+    // 2^64: an exponent that wrapped instead of saturating would read 1e0.
+    {"1e18446744073709551616", TOO_LARGE, 0, 22},
+    {"1e-18446744073709551616", NUMBER, 0, 23},
     {"1e-45", NUMBER, 0x0000'0001, 5},
     {"7e-46", NUMBER, 0, 5},  // just below 2^-150, half the smallest subnormal
     {"7.1e-46", NUMBER, 0x0000'0001, 7},

@@ -10,6 +10,16 @@
 
 namespace vesprandel::testing {
 
+// The DOS program's factors, written out again rather than taken from the
+// header under test: a wrong constant there (0.14F for 0.14, say) must
+// disagree with the reference, not change both sides alike.
+inline constexpr unsigned X87_GALLONS_PER_PERSON_PER_DAY = 40;
+inline constexpr double X87_PEAK_HOUR_FRACTION = 0.14;
+inline constexpr double X87_STORAGE_FRACTION = 0.2;
+inline constexpr unsigned X87_BTU_PER_GALLON_HEATED = 1190;
+inline constexpr unsigned X87_BTU_PER_GALLON_OIL = 140000;
+inline constexpr unsigned X87_BTU_PER_CUBIC_FOOT_GAS = 1050;
+
 // The x87 format, and the unit set to round to all 64 bits of it (Windows
 // starts processes rounding to 53).
 inline bool x87_reference_available() {
@@ -31,7 +41,7 @@ inline float stored(long double value) {
 
 inline float x87_daily(float apartments, float people) {
     return stored(static_cast<long double>(apartments) * people *
-                  static_cast<long double>(GALLONS_PER_PERSON_PER_DAY));
+                  static_cast<long double>(X87_GALLONS_PER_PERSON_PER_DAY));
 }
 
 inline float x87_times(float x, double factor) {
@@ -56,17 +66,17 @@ struct OneOperandStep {
 // the x87 did.
 inline constexpr OneOperandStep ONE_OPERAND_STEPS[] = {
     {"hourly demand", [](float x) { return product_to_single(x, PEAK_HOUR_FRACTION); },
-     [](float x) { return x87_times(x, PEAK_HOUR_FRACTION); }},
+     [](float x) { return x87_times(x, X87_PEAK_HOUR_FRACTION); }},
     {"storage capacity", [](float x) { return product_to_single(x, STORAGE_FRACTION); },
-     [](float x) { return x87_times(x, STORAGE_FRACTION); }},
+     [](float x) { return x87_times(x, X87_STORAGE_FRACTION); }},
     {"recovery capacity", [](float x) { return product_to_single(x, PEAK_HOUR_FRACTION); },
-     [](float x) { return x87_times(x, PEAK_HOUR_FRACTION); }},
+     [](float x) { return x87_times(x, X87_PEAK_HOUR_FRACTION); }},
     {"heater input", [](float x) { return product_to_single(x, BTU_PER_GALLON_HEATED); },
-     [](float x) { return x87_times(x, BTU_PER_GALLON_HEATED); }},
+     [](float x) { return x87_times(x, X87_BTU_PER_GALLON_HEATED); }},
     {"oil firing rate", [](float x) { return quotient_to_single(x, BTU_PER_GALLON_OIL); },
-     [](float x) { return x87_divided(x, BTU_PER_GALLON_OIL); }},
+     [](float x) { return x87_divided(x, X87_BTU_PER_GALLON_OIL); }},
     {"gas firing rate", [](float x) { return quotient_to_single(x, BTU_PER_CUBIC_FOOT_GAS); },
-     [](float x) { return x87_divided(x, BTU_PER_CUBIC_FOOT_GAS); }},
+     [](float x) { return x87_divided(x, X87_BTU_PER_CUBIC_FOOT_GAS); }},
 };
 
 }  // namespace vesprandel::testing

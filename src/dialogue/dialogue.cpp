@@ -106,8 +106,9 @@ std::array<float, std::size(REPORT_LABELS)> in_report_order(const DemandFigures&
 }
 
 bool all_finite(const DemandFigures& figures) {
-    return std::ranges::all_of(in_report_order(figures),
-                               [](float figure) { return std::isfinite(figure); });
+    const auto ordered = in_report_order(figures);
+    return std::all_of(ordered.begin(), ordered.end(),
+                       [](float figure) { return std::isfinite(figure); });
 }
 
 }  // namespace
@@ -166,8 +167,9 @@ bool print_report(std::FILE* output, const DemandFigures& figures) {
 }
 
 int run_dialogue(Console& console) {
-    const bool banner_written = std::ranges::all_of(
-        BANNER, [&console](const char* piece) { return write_text(console.output, piece); });
+    const bool banner_written =
+        std::all_of(std::begin(BANNER), std::end(BANNER),
+                    [&console](const char* piece) { return write_text(console.output, piece); });
     if (!banner_written) {
         report_output_failure(console, errno);
         return EXIT_NO_REPORT;

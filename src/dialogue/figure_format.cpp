@@ -1,7 +1,8 @@
 #include "dialogue/figure_format.hpp"
 
-#include <bit>
 #include <cstdint>
+
+#include "sizing/bit_copy.hpp"
 
 namespace vesprandel {
 namespace {
@@ -149,7 +150,7 @@ FigureText text_of(std::string_view literal) {
 }  // namespace
 
 FigureText format_figure(float figure) {
-    const auto bits = std::bit_cast<std::uint32_t>(figure);
+    const auto bits = bit_copy<std::uint32_t>(figure);
     const bool negative = (bits >> 31) != 0;
     const std::uint32_t biased = (bits >> 23) & 0xFFU;
     std::uint32_t significand = bits & 0x7F'FFFFU;

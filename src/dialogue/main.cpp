@@ -3,17 +3,27 @@
 
 #include "dialogue/dialogue.hpp"
 
-#ifdef _WIN32
+#if defined(_WIN32)
 #include <io.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #else
 #include <unistd.h>
 #endif
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// Emscripten's node file system calls every standard stream a terminal;
+// node itself knows.
+EM_JS(int, node_isatty, (int fd), { return require('tty').isatty(fd) ? 1 : 0; });
+#endif
+
 bool is_terminal(std::FILE* stream) {
-#ifdef _WIN32
+#if defined(_WIN32)
     return _isatty(_fileno(stream)) != 0;
+#elif defined(__EMSCRIPTEN__)
+    return node_isatty(fileno(stream)) != 0;
 #else
     return isatty(fileno(stream)) != 0;
 #endif

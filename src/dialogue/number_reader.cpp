@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "fast_float/fast_float.h"
 #include "sizing/extended_rounding.hpp"
 
 namespace vesprandel {
@@ -169,6 +170,8 @@ NumberValue finish_scan(const NumberScan& scan) {
 
     // The kept digits, a sticky 1 standing for the dropped ones, and the
     // power of ten: a plain decimal text for a correctly rounding conversion.
+    // fast_float rounds it exactly whatever its length, ignores the locale,
+    // and is the same code on every standard library.
     std::array<char, MAX_KEPT_DIGITS + 32> text;  // written before it is read
     char* end = text.data();
     for (std::size_t i = 0; i < scan.digit_count; ++i) {
@@ -183,7 +186,7 @@ NumberValue finish_scan(const NumberScan& scan) {
     end = std::to_chars(end, text.data() + text.size(), text_power).ptr;
 
     double magnitude = 0.0;
-    const auto parsed = std::from_chars(text.data(), end, magnitude);
+    const auto parsed = fast_float::from_chars(text.data(), end, magnitude);
     if (parsed.ec != std::errc{}) {
         // Cannot happen for the range let through above; fail loudly rather
         // than guess a value.

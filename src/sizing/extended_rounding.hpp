@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "sizing/bit_copy.hpp"
+
 namespace vesprandel {
 
 // (-1)^negative x significand x 2^exponent; the significand has its top bit
@@ -50,7 +52,7 @@ inline bool is_special(std::uint32_t bits) { return (bits & SINGLE_INFINITY) == 
 
 inline bool is_nan(std::uint32_t bits) { return (bits & 0x7FFF'FFFFU) > SINGLE_INFINITY; }
 
-inline float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+inline float from_bits(std::uint32_t bits) { return bit_copy<float>(bits); }
 
 // An x87 quiets a signalling NaN as it loads it and carries the payload on.
 inline float quiet(std::uint32_t nan_bits) { return from_bits(nan_bits | SINGLE_QUIET_BIT); }
@@ -70,7 +72,7 @@ inline Operand unpack(std::uint32_t bits) {
 }
 
 inline Operand unpack(double x) {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto bits = bit_copy<std::uint64_t>(x);
     const auto biased = static_cast<std::int32_t>((bits >> 52) & 0x7FFU);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     const bool negative = (bits >> 63) != 0;
@@ -159,8 +161,8 @@ inline float round_to_single(ExtendedValue value) {
 // x times y times factor, each product formed at extended precision.
 inline float product_to_single(float x, float y, std::uint32_t factor) {
     using namespace detail;
-    const auto x_bits = std::bit_cast<std::uint32_t>(x);
-    const auto y_bits = std::bit_cast<std::uint32_t>(y);
+    const auto x_bits = bit_copy<std::uint32_t>(x);
+    const auto y_bits = bit_copy<std::uint32_t>(y);
     const Operand a = unpack(x_bits);
     const Operand b = unpack(y_bits);
     const bool negative = a.negative != b.negative;
@@ -197,7 +199,7 @@ inline float product_to_single(float x, float y, std::uint32_t factor) {
 // x times factor at extended precision; factor must be finite.
 inline float product_to_single(float x, double factor) {
     using namespace detail;
-    const auto x_bits = std::bit_cast<std::uint32_t>(x);
+    const auto x_bits = bit_copy<std::uint32_t>(x);
     const Operand a = unpack(x_bits);
     const Operand b = unpack(factor);
     if (is_special(x_bits)) {
@@ -224,7 +226,7 @@ inline float product_to_single(float x, std::uint32_t factor) {
 // x divided by divisor at extended precision; divisor must not be zero.
 inline float quotient_to_single(float x, std::uint32_t divisor) {
     using namespace detail;
-    const auto x_bits = std::bit_cast<std::uint32_t>(x);
+    const auto x_bits = bit_copy<std::uint32_t>(x);
     const Operand a = unpack(x_bits);
     if (is_special(x_bits)) {
         return is_nan(x_bits) ? quiet(x_bits) : x;  // infinity over a positive number
@@ -258,7 +260,7 @@ inline float quotient_to_single(float x, std::uint32_t divisor) {
 // The double rounded to the nearest float, ties to even.
 inline float single_from_double(double x) {
     using namespace detail;
-    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto bits = bit_copy<std::uint64_t>(x);
     const Operand a = unpack(x);
     if (((bits >> 52) & 0x7FFU) == 0x7FFU) {
         if (a.significand == (std::uint64_t{1} << 52)) {
