@@ -1,10 +1,11 @@
 #include "dialogue/number_reader.hpp"
 
+#include <fast_float/fast_float.h>
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-#include "fast_float/fast_float.h"
 #include "sizing/extended_rounding.hpp"
 
 namespace vesprandel {
