@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,12 +25,25 @@ void move_to(int from, int to) {
     }
 }
 
+// Where the program's output and errors go besides pipes.
+struct OtherEnds {
+    int output_file = -1;
+    int output_terminal = -1;  // the terminals' program sides
+    int error_terminal = -1;
+};
+
 [[noreturn]] void start_child(const ProgramRun& run, const int input_pipe[2],
-                              const int output_pipe[2], const int error_pipe[2]) {
+                              const int output_pipe[2], const int error_pipe[2],
+                              const OtherEnds& ends) {
     signal(SIGPIPE, SIG_DFL);  // the test itself ignores it; the program must not inherit that
     close(input_pipe[1]);
     close(output_pipe[0]);
     close(error_pipe[0]);
+    if (run.file_size_limit > 0) {
+        const rlimit limit{run.file_size_limit, run.file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+    }
     switch (run.input_kind) {
         case InputKind::PIPE:
             move_to(input_pipe[0], 0);
@@ -56,8 +70,21 @@ void move_to(int from, int to) {
             close(output_pipe[1]);
             move_to(open("/dev/full", O_WRONLY), 1);
             break;
+        case OutputKind::FILE:
+            close(output_pipe[1]);
+            move_to(ends.output_file, 1);
+            break;
+        case OutputKind::TERMINAL:
+            close(output_pipe[1]);
+            move_to(ends.output_terminal, 1);
+            break;
     }
-    move_to(error_pipe[1], 2);
+    if (run.error_kind == ErrorKind::TERMINAL) {
+        close(error_pipe[1]);
+        move_to(ends.error_terminal, 2);
+    } else {
+        move_to(error_pipe[1], 2);
+    }
     exec_program(run.arguments);
 }
 
@@ -68,6 +95,28 @@ struct InputWriter {
     int part = 0;              // 0 input, 1 repeated, 2 final, 3 done
     std::uint64_t offset = 0;  // within the current part
     std::string block;         // a megabyte of the repeated input
+    // With exchanges: the step whose text is being sent, and where the
+    // output is searched for the next step's cue.
+    std::size_t exchange = 0;
+    std::size_t searched = 0;
+    std::string sending;
+
+    // Starts the next exchange once the output shows its cue.
+    void follow(const std::string& output) {
+        if (run.exchanges.empty() || offset < sending.size() || exchange == run.exchanges.size()) {
+            return;
+        }
+        const std::string& cue = run.exchanges[exchange].wait_for;
+        const std::size_t at = output.find(cue, searched);
+        if (at != std::string::npos) {
+            searched = at + cue.size();
+            sending = run.exchanges[exchange++].then_send;
+            offset = 0;
+        }
+    }
+
+    // Whether there is something to write now.
+    bool ready() const { return run.exchanges.empty() || offset < sending.size(); }
 
     std::uint64_t part_size() const {
         switch (part) {
@@ -83,6 +132,9 @@ struct InputWriter {
     }
 
     void skip_empty_parts() {
+        if (!run.exchanges.empty()) {
+            return;
+        }
         while (part < 3 && offset == part_size()) {
             ++part;
             offset = 0;
@@ -90,12 +142,18 @@ struct InputWriter {
     }
 
     bool done() {
+        if (!run.exchanges.empty()) {
+            return exchange == run.exchanges.size() && offset == sending.size();
+        }
         skip_empty_parts();
         return part == 3;
     }
 
     std::string_view next() {
         skip_empty_parts();
+        if (!run.exchanges.empty()) {
+            return std::string_view(sending).substr(static_cast<std::size_t>(offset));
+        }
         constexpr std::uint64_t PIECE = 1 << 20;
         const std::uint64_t left = part_size() - offset;
         const auto size = static_cast<std::size_t>(std::min(left, PIECE));
@@ -163,35 +221,63 @@ ProgramResult run_program(const ProgramRun& run) {
     if (pipe(input_pipe) != 0 || pipe(output_pipe) != 0 || pipe(error_pipe) != 0) {
         std::abort();
     }
+    OtherEnds ends;
+    int output_master = -1;
+    int error_master = -1;
+    if (run.output_kind == OutputKind::FILE) {
+        char path[] = "/tmp/vesprandel-output-XXXXXX";
+        ends.output_file = mkstemp(path);
+        unlink(path);
+    }
+    if (run.output_kind == OutputKind::TERMINAL &&
+        openpty(&output_master, &ends.output_terminal, nullptr, nullptr, nullptr) != 0) {
+        std::abort();
+    }
+    if (run.error_kind == ErrorKind::TERMINAL &&
+        openpty(&error_master, &ends.error_terminal, nullptr, nullptr, nullptr) != 0) {
+        std::abort();
+    }
     const pid_t child = fork();
     if (child == 0) {
-        start_child(run, input_pipe, output_pipe, error_pipe);
+        start_child(run, input_pipe, output_pipe, error_pipe, ends);
     }
     close(input_pipe[0]);
     close(output_pipe[1]);
     close(error_pipe[1]);
+    for (const int end : {ends.output_terminal, ends.error_terminal}) {
+        if (end >= 0) {
+            close(end);
+        }
+    }
     fcntl(input_pipe[1], F_SETFL, O_NONBLOCK);
 
     ProgramResult result;
     int input_fd = input_pipe[1];
-    InputWriter writer{run, 0, 0, {}};
+    InputWriter writer{run, 0, 0, {}, 0, 0, {}};
     if (run.input_kind != InputKind::PIPE || writer.done()) {
         close(input_fd);
         input_fd = -1;
     }
     int output_fd = output_pipe[0];
-    if (run.output_kind == OutputKind::CLOSED_BY_READER) {
+    if (run.output_kind != OutputKind::PIPE) {
         close(output_fd);
-        output_fd = -1;
+        output_fd = run.output_kind == OutputKind::TERMINAL ? output_master : -1;
     }
     int error_fd = error_pipe[0];
+    if (run.error_kind == ErrorKind::TERMINAL) {
+        close(error_fd);
+        error_fd = error_master;
+    }
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(run.time_limit_seconds));
 
     while (output_fd >= 0 || error_fd >= 0) {
-        pollfd fds[3] = {{input_fd, POLLOUT, 0}, {output_fd, POLLIN, 0}, {error_fd, POLLIN, 0}};
+        writer.follow(result.output);
+        pollfd fds[3] = {{writer.ready() ? input_fd : -1, POLLOUT, 0},
+                         {output_fd, POLLIN, 0},
+                         {error_fd, POLLIN, 0}};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -204,7 +290,7 @@ ProgramResult run_program(const ProgramRun& run) {
         }
         if (input_fd >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
             const std::string_view next = writer.next();
-            const ssize_t n = write(input_fd, next.data(), next.size());
+            const ssize_t n = next.empty() ? 0 : write(input_fd, next.data(), next.size());
             if (n > 0) {
                 writer.advance(static_cast<std::size_t>(n));
             }
@@ -222,7 +308,7 @@ ProgramResult run_program(const ProgramRun& run) {
             if (n > 0) {
                 (i == 1 ? result.output : result.errors)
                     .append(buffer, static_cast<std::size_t>(n));
-            } else {
+            } else {  // the end of a pipe, or EIO from a terminal nobody holds
                 close(fds[i].fd);
                 (i == 1 ? output_fd : error_fd) = -1;
             }
@@ -239,6 +325,14 @@ ProgramResult run_program(const ProgramRun& run) {
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.peak_memory_kib = usage.ru_maxrss;
+    if (ends.output_file >= 0) {
+        lseek(ends.output_file, 0, SEEK_SET);
+        char buffer[4096];
+        for (ssize_t n = 0; (n = read(ends.output_file, buffer, sizeof buffer)) > 0;) {
+            result.output.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(ends.output_file);
+    }
     if (WIFEXITED(status)) {
         result.exit_status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

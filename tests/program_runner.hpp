@@ -10,7 +10,16 @@ namespace vesprandel::testing {
 enum class InputKind { PIPE, CLOSED, DIRECTORY };
 // CLOSED_BY_READER: a pipe whose reading end is closed before the program
 // writes, as when the reader of a pipeline has gone away.
-enum class OutputKind { PIPE, CLOSED, FULL_DEVICE, CLOSED_BY_READER };
+enum class OutputKind { PIPE, CLOSED, FULL_DEVICE, CLOSED_BY_READER, FILE, TERMINAL };
+// Standard error: a pipe, or a pseudo-terminal of its own.
+enum class ErrorKind { PIPE, TERMINAL };
+
+// An interactive driver's step: once standard output shows wait_for (after
+// what the previous step waited for), send then_send.
+struct Exchange {
+    std::string wait_for;
+    std::string then_send;
+};
 
 struct ProgramRun {
     // Written to the pipe in this order, which is then closed: input, then
@@ -21,6 +30,13 @@ struct ProgramRun {
     std::string final_input;
     InputKind input_kind = InputKind::PIPE;
     OutputKind output_kind = OutputKind::PIPE;
+    ErrorKind error_kind = ErrorKind::PIPE;
+    // With a FILE output: the largest file the program may write (its
+    // RLIMIT_FSIZE, with SIGXFSZ ignored so that writes fail with EFBIG).
+    std::uint64_t file_size_limit = 0;
+    // When not empty, the input is these steps instead, and the pipe is
+    // closed after the last one.
+    std::vector<Exchange> exchanges;
     std::vector<std::string> arguments;  // after the program name
     double time_limit_seconds = 30;      // then it is killed
 };
@@ -31,7 +47,7 @@ struct ProgramResult {
     bool timed_out = false;
     long peak_memory_kib = 0;  // the program's resident set at its largest
     double seconds = 0;
-    std::string output;
+    std::string output;  // from a file or a terminal too (a terminal's line ends are CR LF)
     std::string errors;
 };
 

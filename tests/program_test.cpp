@@ -9,6 +9,8 @@
 namespace vesprandel {
 namespace {
 
+using testing::ErrorKind;
+using testing::Exchange;
 using testing::InputKind;
 using testing::OutputKind;
 using testing::ProgramResult;
@@ -165,6 +167,57 @@ TEST(Program, FaultsStopWithAMessageAndStatusOne) {
         EXPECT_EQ(result.errors, c.expected_error) << c.name;
         EXPECT_EQ(result.exit_status, 1) << c.name;
         EXPECT_FALSE(result.timed_out) << c.name;
+    }
+}
+
+// A report whose last write fails: written to a file that may grow to 600
+// bytes, the banner and both prompts fit and the report does not.
+TEST(Program, AReportThatCannotBeWrittenWhollyExitsOne) {
+    ProgramRun run = with_streams("10\n3\n", InputKind::PIPE, OutputKind::FILE);
+    run.file_size_limit = 600;
+    const ProgramResult result = run_program(run);
+    EXPECT_EQ(result.output, TEN_AND_THREE.substr(0, 600));
+    EXPECT_EQ(result.errors, "vesprandel: cannot write to standard output: File too large\n");
+    EXPECT_EQ(result.exit_status, 1);
+}
+
+// A driver that answers only what it has been asked: each prompt must reach
+// it before the program waits.
+TEST(Program, EachPromptIsFlushedBeforeTheProgramWaits) {
+    ProgramRun run;
+    run.exchanges = {{FIRST_PROMPT, "10\n"}, {SECOND_PROMPT, "3\n"}};
+    run.time_limit_seconds = 10;
+    const ProgramResult result = run_program(run);
+    EXPECT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.output, TEN_AND_THREE);
+    EXPECT_EQ(result.exit_status, 0);
+}
+
+struct TerminalStreamCase {
+    const char* name;
+    OutputKind output_kind;
+    ErrorKind error_kind;
+    std::string expected_errors;  // as the terminal, if it is one, shows them
+};
+
+// Only standard input decides whether a typo is asked again, and only a
+// terminal on standard error can need a fresh line before a message.
+const TerminalStreamCase TERMINAL_STREAM_CASES[] = {
+    {"standard output a terminal", OutputKind::TERMINAL, ErrorKind::PIPE,
+     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+    {"standard error a terminal", OutputKind::PIPE, ErrorKind::TERMINAL,
+     "vesprandel: the answer to \"How many apartments:\" is not a number\r\n"},
+};
+
+TEST(Program, ATypoFromAPipeIsReportedOnceWhateverTheOtherStreams) {
+    for (const TerminalStreamCase& c : TERMINAL_STREAM_CASES) {
+        ProgramRun run = with_streams("abc\n10\n3\n", InputKind::PIPE, c.output_kind);
+        run.error_kind = c.error_kind;
+        const ProgramResult result = run_program(run);
+        EXPECT_EQ(result.errors, c.expected_errors) << c.name;
+        EXPECT_EQ(result.exit_status, 1) << c.name;
+        EXPECT_EQ(result.output.find("Requirements"), std::string::npos) << c.name;
+        EXPECT_EQ(result.output.find(FIRST_PROMPT), result.output.rfind(FIRST_PROMPT)) << c.name;
     }
 }
 
