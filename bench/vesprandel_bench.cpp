@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogue/dialogue.hpp"
@@ -128,19 +129,15 @@ void strtod_answer_text(benchmark::State& state) {
 }
 
 void whole_dialogue(benchmark::State& state) {
-    char answers[] = "10\n3\n";
+    constexpr std::string_view ANSWERS_TEN_AND_THREE = "10\n3\n";
+    vesprandel::Dialogue dialogue;
     for (auto _ : state) {
-        std::FILE* input = fmemopen(answers, sizeof answers - 1, "r");
-        char* output_text = nullptr;
-        std::size_t output_size = 0;
-        std::FILE* output = open_memstream(&output_text, &output_size);
-        std::FILE* errors = std::fopen("/dev/null", "w");
-        vesprandel::Console console{input, output, errors, false, false, false, true};
-        benchmark::DoNotOptimize(vesprandel::run_dialogue(console));
-        std::fclose(input);
-        std::fclose(output);
-        std::fclose(errors);
-        std::free(output_text);
+        vesprandel::start_dialogue(dialogue, {false, false, false});
+        std::size_t shown = dialogue.output_count;
+        vesprandel::feed_input(dialogue, ANSWERS_TEN_AND_THREE);
+        shown += dialogue.output_count;
+        vesprandel::end_input(dialogue);
+        benchmark::DoNotOptimize(shown + static_cast<std::size_t>(dialogue.exit_status));
     }
 }
 

@@ -1,10 +1,10 @@
-// The whole dialogue on arbitrary input, in process, with memory streams:
-// it ends, and it prints either the full report with status 0 or no heading
+// The whole dialogue on arbitrary input, handed over in arbitrary pieces:
+// it ends, and it shows either the full report with status 0 or no heading
 // with status 1 and a message.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "dialogue/dialogue.hpp"
@@ -25,38 +25,51 @@ std::size_t count(std::string_view text, std::string_view part) {
     return found;
 }
 
+void collect(const vesprandel::Dialogue& dialogue, std::string& out, std::string& err) {
+    for (std::size_t i = 0; i < dialogue.output_count; ++i) {
+        const vesprandel::OutputPiece& piece = dialogue.output[i];
+        (piece.stream == vesprandel::Stream::OUTPUT ? out : err).append(piece.text);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The first byte says whether the input is a terminal (typos asked
-    // again); the rest is the input. fmemopen wants a buffer of one byte or
-    // more, so an empty input is read from a one-byte buffer of size zero.
-    const bool terminal = size > 0 && (data[0] & 1U) != 0;
-    static char empty[1];
-    char* input_bytes =
-        size > 1 ? reinterpret_cast<char*>(const_cast<std::uint8_t*>(data + 1)) : empty;
-    const std::size_t input_size = size > 1 ? size - 1 : 0;
-    std::FILE* input =
-        input_size > 0 ? fmemopen(input_bytes, input_size, "r") : std::fopen("/dev/null", "r");
-    char* output_text = nullptr;
-    std::size_t output_size = 0;
-    char* error_text = nullptr;
-    std::size_t error_size = 0;
-    std::FILE* output = open_memstream(&output_text, &output_size);
-    std::FILE* errors = open_memstream(&error_text, &error_size);
-    if (input == nullptr || output == nullptr || errors == nullptr) {
-        fail("cannot open memory streams");
+    // again) and how large the pieces are; a terminal also ends a piece at
+    // each line end. The rest is the input.
+    if (size == 0) {
+        return 0;
     }
+    const bool terminal = (data[0] & 1U) != 0;
+    const std::size_t piece_size = 1 + (data[0] >> 1);
+    std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    vesprandel::Console console{input, output, errors, terminal, terminal, terminal, true};
-    const int status = vesprandel::run_dialogue(console);
-    std::fclose(input);
-    std::fclose(output);
-    std::fclose(errors);
-    const std::string_view out(output_text, output_size);
-    const std::string_view err(error_text, error_size);
+    vesprandel::Dialogue dialogue;
+    vesprandel::start_dialogue(dialogue, {terminal, terminal, terminal});
+    std::string out;
+    std::string err;
+    collect(dialogue, out, err);
+    while (!input.empty() && dialogue.stage != vesprandel::DialogueStage::ENDED) {
+        std::size_t length = std::min(piece_size, input.size());
+        if (terminal) {
+            const std::size_t line_end = input.substr(0, length).find('\n');
+            if (line_end != std::string_view::npos) {
+                length = line_end + 1;
+            }
+        }
+        vesprandel::feed_input(dialogue, input.substr(0, length));
+        collect(dialogue, out, err);
+        input.remove_prefix(length);
+    }
+    vesprandel::end_input(dialogue);
+    collect(dialogue, out, err);
+    const int status = dialogue.exit_status;
 
     const std::size_t headings = count(out, vesprandel::REPORT_HEADING);
+    if (dialogue.stage != vesprandel::DialogueStage::ENDED) {
+        fail("the dialogue goes on after its input has ended");
+    }
     if (status == 0) {
         // At a terminal a typo is reported and asked again, so a message
         // may come before a good report; from a pipe it may not.
@@ -72,7 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         fail("an exit status other than 0 and 1");
     }
-    std::free(output_text);
-    std::free(error_text);
     return 0;
 }

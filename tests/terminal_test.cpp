@@ -169,5 +169,60 @@ TEST(Terminal, TwoAnswersOnOneLineDoNotWaitAgain) {
         << terminal.screen;
 }
 
+struct LeftOverCase {
+    const char* line;     // typed at the first question, with Enter
+    const char* message;  // about the second answer, or both
+    bool asked_again;     // else the program stops with status 1
+};
+
+// Text left over from the first line was echoed before the second prompt
+// was printed: the message about it must start on a line of its own.
+const LeftOverCase LEFT_OVER_CASES[] = {
+    {"10abc", "the answer to \"Average people per apartment:\" is not a number", true},
+    {"10 abc", "the answer to \"Average people per apartment:\" is not a number", true},
+    {"10 1e39",
+     "the answer to \"Average people per apartment:\" is beyond single precision (over 3.4e38)",
+     true},
+    {"1e20 1e20", "these answers give figures beyond single precision (over 3.4e38); no report",
+     false},
+};
+
+TEST(Terminal, AMessageAboutTextLeftOnTheFirstLineStartsOnALineOfItsOwn) {
+    for (const LeftOverCase& c : LEFT_OVER_CASES) {
+        Terminal terminal = start_in_terminal();
+        ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+        type(terminal, std::string(c.line) + "\n");
+        const std::string expected =
+            std::string("How many apartments:") + c.line +
+            "\r\nAverage people per apartment:\r\nvesprandel: " + c.message +
+            (c.asked_again ? "; please type it again" : "") + "\r\n";
+        ASSERT_TRUE(wait_for(terminal, expected)) << c.line;
+        if (c.asked_again) {
+            ASSERT_TRUE(wait_for(terminal, expected + "Average people per apartment:")) << c.line;
+            type(terminal, "3\n");
+        }
+        EXPECT_EQ(finish(terminal), c.asked_again ? 0 : 1) << c.line;
+    }
+}
+
+// Ctrl-D hands over what is typed without a line end: a typo in it is
+// reported at once, and only it is discarded.
+TEST(Terminal, ATypoEndedByControlDIsReportedAtOnce) {
+    Terminal terminal = start_in_terminal();
+    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    type(terminal, "abc\x04");
+    ASSERT_TRUE(wait_for(terminal,
+                         "How many apartments:abc\r\n"
+                         "vesprandel: the answer to \"How many apartments:\" is not a number; "
+                         "please type it again\r\n"
+                         "How many apartments:"));
+    type(terminal, "10\n");
+    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
+    type(terminal, "3\n");
+    EXPECT_EQ(finish(terminal), 0);
+    EXPECT_NE(terminal.screen.find("(Gal per day)=1200.000000\r\n"), std::string::npos)
+        << terminal.screen;
+}
+
 }  // namespace
 }  // namespace vesprandel

@@ -1,201 +1,185 @@
 #include "dialogue/dialogue.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <string_view>
-
-#include "dialogue/figure_format.hpp"
-#include "dialogue/number_reader.hpp"
+#include <cstdlib>
 
 namespace vesprandel {
 namespace {
 
-bool write_text(std::FILE* stream, std::string_view text) {
-    // An empty view may hold a null pointer, which fwrite must not be given.
-    return text.empty() || std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+const char* prompt_of(DialogueStage stage) {
+    return stage == DialogueStage::APARTMENTS ? APARTMENTS_PROMPT : PEOPLE_PROMPT;
+}
+
+void show(Dialogue& dialogue, Stream stream, std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    // The capacity holds the most any call hands back; more is a fault here.
+    if (dialogue.output_count == dialogue.output.size()) {
+        std::abort();
+    }
+    dialogue.output[dialogue.output_count++] = {stream, text};
+    if (stream == Stream::OUTPUT && dialogue.streams.output_is_terminal) {
+        dialogue.at_line_start = text.back() == '\n';
+    }
 }
 
 // One line on standard error, on a line of its own at a terminal.
-void report(Console& console, std::string_view first, std::string_view second = {},
+void report(Dialogue& dialogue, std::string_view first, std::string_view second = {},
             std::string_view third = {}, std::string_view fourth = {}) {
-    if (console.errors_is_terminal && !console.at_line_start) {
-        write_text(console.errors, "\n");
+    if (dialogue.streams.errors_is_terminal && !dialogue.at_line_start) {
+        show(dialogue, Stream::ERRORS, "\n");
     }
     for (const std::string_view part :
          {std::string_view{"vesprandel: "}, first, second, third, fourth, std::string_view{"\n"}}) {
-        write_text(console.errors, part);
+        show(dialogue, Stream::ERRORS, part);
     }
-    std::fflush(console.errors);
-    console.at_line_start = true;
+    dialogue.at_line_start = true;
 }
 
-void report_output_failure(Console& console, int error) {
-    report(console, "cannot write to standard output: ", std::strerror(error));
+void end(Dialogue& dialogue, int status) {
+    dialogue.stage = DialogueStage::ENDED;
+    dialogue.exit_status = status;
 }
 
-// Flushes what has been printed; reports a failure.
-bool flush_output(Console& console) {
-    if (std::fflush(console.output) == 0 && std::ferror(console.output) == 0) {
-        return true;
-    }
-    report_output_failure(console, errno);
-    return false;
+void ask(Dialogue& dialogue, DialogueStage question) {
+    dialogue.stage = question;
+    dialogue.scan = NumberScan{};
+    show(dialogue, Stream::OUTPUT, prompt_of(question));
 }
 
-// Reads a character, following what the terminal's echo of it did to the
-// cursor (once: a character left unread was echoed when first read).
-int next_char(Console& console) {
-    const int c = std::getc(console.input);
-    if (console.unread_was_echoed) {
-        console.unread_was_echoed = false;
-    } else if (console.input_is_terminal && c != EOF) {
-        console.at_line_start = c == '\n';
-    }
-    return c;
-}
-
-void leave_unread(Console& console, int c) {
-    std::ungetc(c, console.input);
-    console.unread_was_echoed = true;
-}
-
-enum class Reading : unsigned char { NUMBER, ENDED, FAILED };
-
-struct AnswerReading {
-    Reading reading;
-    NumberValue number;
-};
-
-// Feeds characters to the scanner until one does not belong to the number,
-// which stays unread for the next reading.
-AnswerReading scan_answer(Console& console) {
-    NumberScan scan;
-    for (;;) {
-        const int c = next_char(console);
-        if (c == EOF) {
-            if (std::ferror(console.input) != 0) {
-                return {Reading::FAILED, {}};
-            }
-            break;
-        }
-        if (!scan_char(scan, static_cast<char>(c))) {
-            leave_unread(console, c);
-            break;
-        }
-    }
-    if (scan.phase == ScanPhase::LEADING_SPACE && std::feof(console.input) != 0) {
-        return {Reading::ENDED, {}};
-    }
-    return {Reading::NUMBER, finish_scan(scan)};
-}
-
-void discard_line(Console& console) {
-    int c = 0;
-    while (c != '\n' && c != EOF) {
-        c = next_char(console);
-    }
-}
-
-std::array<float, std::size(REPORT_LABELS)> in_report_order(const DemandFigures& figures) {
+std::array<float, FIGURE_COUNT> in_report_order(const DemandFigures& figures) {
     return {figures.daily_demand,   figures.hourly_demand,    figures.recovery_capacity,
             figures.heater_input,   figures.storage_capacity, figures.oil_firing_rate,
             figures.gas_firing_rate};
 }
 
-bool all_finite(const DemandFigures& figures) {
+void conclude(Dialogue& dialogue, SizingInput answers) {
+    const DemandFigures figures = compute_demand(answers);
     const auto ordered = in_report_order(figures);
-    return std::all_of(ordered.begin(), ordered.end(),
-                       [](float figure) { return std::isfinite(figure); });
+    // The old program died on a floating-point trap here, before its heading.
+    if (!std::all_of(ordered.begin(), ordered.end(),
+                     [](float figure) { return std::isfinite(figure); })) {
+        report(dialogue,
+               "these answers give figures beyond single precision (over 3.4e38); "
+               "no report");
+        end(dialogue, EXIT_NO_REPORT);
+        return;
+    }
+    print_report(dialogue, figures);
+    end(dialogue, EXIT_REPORT_PRINTED);
+}
+
+// The answer read so far is complete: take it and go on, or report what is
+// wrong with it. False for a typo that is asked again.
+bool take_answer(Dialogue& dialogue) {
+    const NumberValue number = finish_scan(dialogue.scan);
+    const char* prompt = prompt_of(dialogue.stage);
+    if (number.kind == NumberKind::NUMBER) {
+        if (dialogue.stage == DialogueStage::APARTMENTS) {
+            dialogue.apartments = number.value;
+            ask(dialogue, DialogueStage::PEOPLE);
+        } else {
+            conclude(dialogue, {dialogue.apartments, number.value});
+        }
+        return true;
+    }
+    const std::string_view problem = number.kind == NumberKind::TOO_LARGE
+                                         ? "\" is beyond single precision (over 3.4e38)"
+                                         : "\" is not a number";
+    if (!dialogue.streams.input_is_terminal) {
+        report(dialogue, "the answer to \"", prompt, problem);
+        end(dialogue, EXIT_NO_REPORT);
+        return true;
+    }
+    report(dialogue, "the answer to \"", prompt, problem, "; please type it again");
+    ask(dialogue, dialogue.stage);
+    return false;
 }
 
 }  // namespace
 
-std::optional<float> read_answer(Console& console, const char* prompt) {
-    for (;;) {
-        if (!write_text(console.output, prompt)) {
-            report_output_failure(console, errno);
-            return std::nullopt;
-        }
-        if (!flush_output(console)) {
-            return std::nullopt;
-        }
-        if (console.output_is_terminal) {
-            console.at_line_start = false;
-        }
+void start_dialogue(Dialogue& dialogue, StreamKinds streams) {
+    dialogue.streams = streams;
+    dialogue.at_line_start = true;
+    dialogue.exit_status = EXIT_NO_REPORT;
+    dialogue.apartments = 0.0F;
+    dialogue.output_count = 0;
+    for (const char* piece : BANNER) {
+        show(dialogue, Stream::OUTPUT, piece);
+    }
+    ask(dialogue, DialogueStage::APARTMENTS);
+}
 
-        const AnswerReading answer = scan_answer(console);
-        if (answer.reading == Reading::FAILED) {
-            report(console, "cannot read the answer to \"", prompt, "\": ", std::strerror(errno));
-            return std::nullopt;
-        }
-        if (answer.reading == Reading::ENDED) {
-            report(console, "input ended before the answer to \"", prompt, "\"");
-            return std::nullopt;
-        }
-        if (answer.number.kind == NumberKind::NUMBER) {
-            return answer.number.value;
-        }
+std::size_t read_answer(Dialogue& dialogue, std::string_view input) {
+    std::size_t taken = 0;
+    while (taken < input.size() && scan_char(dialogue.scan, input[taken])) {
+        ++taken;
+    }
+    return taken;
+}
 
-        const std::string_view problem = answer.number.kind == NumberKind::TOO_LARGE
-                                             ? "\" is beyond single precision (over 3.4e38)"
-                                             : "\" is not a number";
-        if (!console.input_is_terminal) {
-            report(console, "the answer to \"", prompt, problem);
-            return std::nullopt;
+void feed_input(Dialogue& dialogue, std::string_view input) {
+    dialogue.output_count = 0;
+    if (dialogue.stage == DialogueStage::ENDED) {
+        return;
+    }
+    // A terminal echoed the input as it handed it over: the cursor is now
+    // after that echo.
+    if (dialogue.streams.input_is_terminal && !input.empty()) {
+        dialogue.at_line_start = input.back() == '\n';
+    }
+    while (!input.empty() && dialogue.stage != DialogueStage::ENDED) {
+        input.remove_prefix(read_answer(dialogue, input));
+        if (input.empty()) {
+            break;  // the answer may go on in what comes next
         }
-        discard_line(console);
-        report(console, "the answer to \"", prompt, problem, "; please type it again");
+        if (!take_answer(dialogue)) {
+            // What the terminal has handed over with the typo goes with it;
+            // the new answer is waited for.
+            break;
+        }
     }
 }
 
-bool print_report(std::FILE* output, const DemandFigures& figures) {
-    if (!write_text(output, REPORT_HEADING)) {
-        return false;
+void end_input(Dialogue& dialogue) {
+    dialogue.output_count = 0;
+    while (dialogue.stage != DialogueStage::ENDED) {
+        if (dialogue.scan.phase == ScanPhase::LEADING_SPACE) {
+            report(dialogue, "input ended before the answer to \"", prompt_of(dialogue.stage),
+                   "\"");
+            end(dialogue, EXIT_NO_REPORT);
+        } else {
+            take_answer(dialogue);
+        }
     }
+}
+
+void input_failed(Dialogue& dialogue, std::string_view reason) {
+    dialogue.output_count = 0;
+    if (dialogue.stage == DialogueStage::ENDED) {
+        return;
+    }
+    report(dialogue, "cannot read the answer to \"", prompt_of(dialogue.stage), "\": ", reason);
+    end(dialogue, EXIT_NO_REPORT);
+}
+
+void output_failed(Dialogue& dialogue, std::string_view reason) {
+    dialogue.output_count = 0;
+    report(dialogue, "cannot write to standard output: ", reason);
+    end(dialogue, EXIT_NO_REPORT);
+}
+
+void print_report(Dialogue& dialogue, const DemandFigures& figures) {
+    show(dialogue, Stream::OUTPUT, REPORT_HEADING);
     const auto ordered = in_report_order(figures);
     for (std::size_t i = 0; i < ordered.size(); ++i) {
-        const FigureText figure = format_figure(ordered[i]);
-        if (!write_text(output, REPORT_LABELS[i]) || !write_text(output, figure_view(figure)) ||
-            !write_text(output, "\n")) {
-            return false;
-        }
+        dialogue.figure_texts[i] = format_figure(ordered[i]);
+        show(dialogue, Stream::OUTPUT, REPORT_LABELS[i]);
+        show(dialogue, Stream::OUTPUT, figure_view(dialogue.figure_texts[i]));
+        show(dialogue, Stream::OUTPUT, "\n");
     }
-    return true;
-}
-
-int run_dialogue(Console& console) {
-    const bool banner_written =
-        std::all_of(std::begin(BANNER), std::end(BANNER),
-                    [&console](const char* piece) { return write_text(console.output, piece); });
-    if (!banner_written) {
-        report_output_failure(console, errno);
-        return EXIT_NO_REPORT;
-    }
-    const std::optional<float> apartments = read_answer(console, APARTMENTS_PROMPT);
-    if (!apartments) {
-        return EXIT_NO_REPORT;
-    }
-    const std::optional<float> people = read_answer(console, PEOPLE_PROMPT);
-    if (!people) {
-        return EXIT_NO_REPORT;
-    }
-
-    const DemandFigures figures = compute_demand({*apartments, *people});
-    // The old program died on a floating-point trap here, before its heading.
-    if (!all_finite(figures)) {
-        report(console,
-               "these answers give figures beyond single precision (over 3.4e38); "
-               "no report");
-        return EXIT_NO_REPORT;
-    }
-    if (!print_report(console.output, figures)) {
-        report_output_failure(console, errno);
-        return EXIT_NO_REPORT;
-    }
-    return flush_output(console) ? EXIT_REPORT_PRINTED : EXIT_NO_REPORT;
 }
 
 }  // namespace vesprandel

@@ -1,9 +1,16 @@
-// The console dialogue: banner, two questions, the report.
+// The dialogue: banner, two questions, the report. It does no reading or
+// writing of its own: it is fed what the user's input hands over and hands
+// back the pieces of text to show, so that the console program and the web
+// page run the very same dialogue, each with its own thin shell around it.
 #pragma once
 
-#include <cstdio>
-#include <optional>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
+#include "dialogue/figure_format.hpp"
+#include "dialogue/number_reader.hpp"
 #include "sizing/demand_figures.hpp"
 
 namespace vesprandel {
@@ -30,33 +37,73 @@ inline constexpr const char* REPORT_LABELS[] = {
     " Storage Tank Capacity (gallons)=",        " Firing Rate Required (Gal Oil per hr.)=",
     " Firing Rate Required (Cubis feet Gas)=",
 };
+inline constexpr std::size_t FIGURE_COUNT = std::size(REPORT_LABELS);
 
 inline constexpr int EXIT_REPORT_PRINTED = 0;
 inline constexpr int EXIT_NO_REPORT = 1;
 
-struct Console {
-    std::FILE* input;
-    std::FILE* output;
-    std::FILE* errors;
-    bool input_is_terminal;  // a typo is then asked again, and input is echoed
-    bool output_is_terminal;
-    bool errors_is_terminal;
-    // Where the terminal's cursor is, as far as we can tell: a message on
-    // standard error should start on a line of its own.
-    bool at_line_start;
-    // The character left unread for the next reading was echoed already.
-    bool unread_was_echoed = false;
+// Standard output, or standard error (the messages).
+enum class Stream : std::uint8_t { OUTPUT, ERRORS };
+
+// A piece of text to show. It points into the program's fixed texts, into
+// the dialogue's own figure texts, or at a reason the shell passed in; it
+// stays valid until the dialogue is next called.
+struct OutputPiece {
+    Stream stream;
+    std::string_view text;
 };
 
-// The whole run; returns the exit status.
-int run_dialogue(Console& console);
+// More than one call can hand back: the second prompt and the whole report
+// (23 pieces), or a message and the prompt again (8).
+inline constexpr std::size_t MAX_OUTPUT_PIECES = 40;
 
-// Prints the prompt and reads one answer. At a terminal a bad answer is
-// reported and the question asked again; otherwise, and when the input ends
-// or fails, the failure is reported and there is no answer.
-std::optional<float> read_answer(Console& console, const char* prompt);
+struct StreamKinds {
+    bool input_is_terminal;  // then a typo is asked again, and input is echoed
+    bool output_is_terminal;
+    bool errors_is_terminal;
+};
 
-// The heading and the seven report lines; false when writing fails.
-bool print_report(std::FILE* output, const DemandFigures& figures);
+enum class DialogueStage : std::uint8_t { APARTMENTS, PEOPLE, ENDED };
+
+struct Dialogue {
+    StreamKinds streams;
+    DialogueStage stage;
+    // Where the terminal's cursor is, as far as the dialogue can tell, so
+    // that a message starts on a line of its own: after the echo of what a
+    // terminal has just handed over, or after what was shown since.
+    bool at_line_start;
+    int exit_status;  // once ENDED
+    float apartments;
+    NumberScan scan;  // the answer being read
+    std::array<FigureText, FIGURE_COUNT> figure_texts;
+    // What the last call hands back to show, in order.
+    std::array<OutputPiece, MAX_OUTPUT_PIECES> output;
+    std::size_t output_count;
+};
+
+// A new dialogue, whose output is the banner and the first prompt.
+void start_dialogue(Dialogue& dialogue, StreamKinds streams);
+
+// Input as the user's side hands it over: a terminal's line (or what Ctrl-D
+// pushed out), or any part of a pipe or file. Read at once, to the end.
+void feed_input(Dialogue& dialogue, std::string_view input);
+
+// The input has ended (Ctrl-D on an empty line, or the end of a pipe or
+// file): the answer being read ends with it, and the dialogue ends.
+void end_input(Dialogue& dialogue);
+
+// The input could not be read, for the given reason; the dialogue ends.
+void input_failed(Dialogue& dialogue, std::string_view reason);
+
+// Standard output could not be written; the dialogue ends with status 1.
+void output_failed(Dialogue& dialogue, std::string_view reason);
+
+// Reads what of the input belongs to the answer being asked for (white
+// space before it included) and returns how many characters that is; the
+// answer has ended before the next one, which is left for what comes next.
+std::size_t read_answer(Dialogue& dialogue, std::string_view input);
+
+// The heading and the seven report lines, as output.
+void print_report(Dialogue& dialogue, const DemandFigures& figures);
 
 }  // namespace vesprandel

@@ -1,7 +1,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "dialogue/dialogue.hpp"
+#include "dialogue/console.hpp"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -19,13 +19,21 @@ namespace {
 EM_JS(int, node_isatty, (int fd), { return require('tty').isatty(fd) ? 1 : 0; });
 #endif
 
+int descriptor(std::FILE* stream) {
+#if defined(_WIN32)
+    return _fileno(stream);
+#else
+    return fileno(stream);
+#endif
+}
+
 bool is_terminal(std::FILE* stream) {
 #if defined(_WIN32)
-    return _isatty(_fileno(stream)) != 0;
+    return _isatty(descriptor(stream)) != 0;
 #elif defined(__EMSCRIPTEN__)
-    return node_isatty(fileno(stream)) != 0;
+    return node_isatty(descriptor(stream)) != 0;
 #else
-    return isatty(fileno(stream)) != 0;
+    return isatty(descriptor(stream)) != 0;
 #endif
 }
 
@@ -39,6 +47,10 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     vesprandel::Console console{
-        stdin, stdout, stderr, is_terminal(stdin), is_terminal(stdout), is_terminal(stderr), true};
+        descriptor(stdin),
+        stdout,
+        stderr,
+        {is_terminal(stdin), is_terminal(stdout), is_terminal(stderr)},
+    };
     return vesprandel::run_dialogue(console);
 }
