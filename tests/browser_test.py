@@ -283,6 +283,10 @@ class Page(unittest.TestCase):
         for name, steps in KEY_CASES:
             self.expect_as_at_a_terminal(name, steps)
 
+    def test_ten_and_three(self):
+        self.expect_as_at_a_terminal("10 and 3", [typed("10\n"), typed("3\n")])
+        self.assertIn("(Cubis feet Gas)=190.399994\n", screen_text(self.driver))
+
     def test_messages_stand_apart_in_their_own_colour(self):
         page_screen(self.driver, [typed("abc\n"), typed("10\n"), typed("3\n")])
         messages = self.driver.find_elements(By.CSS_SELECTOR, "#screen .message")

@@ -40,7 +40,8 @@ struct OtherEnds {
     close(output_pipe[0]);
     close(error_pipe[0]);
     if (run.file_size_limit > 0) {
-        const rlimit limit{run.file_size_limit, run.file_size_limit};
+        const auto size = static_cast<rlim_t>(run.file_size_limit);
+        const rlimit limit{size, size};
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_IGN);
     }

@@ -137,16 +137,19 @@ const FaultCase FAULT_CASES[] = {
      "vesprandel: input ended before the answer to \"Average people per apartment:\"\n"},
     {"answer beyond single precision", piped("1e39\n3\n"), BANNER + FIRST_PROMPT,
      "vesprandel: the answer to \"How many apartments:\" is beyond single precision "
-     "(over 3.4e38)\n"},
+     "(in magnitude it rounds above the largest float, 340282346638528859811704183484516925440)\n"},
+    {"negative answer beyond single precision", piped("-1e39\n3\n"), BANNER + FIRST_PROMPT,
+     "vesprandel: the answer to \"How many apartments:\" is beyond single precision "
+     "(in magnitude it rounds above the largest float, 340282346638528859811704183484516925440)\n"},
     {"huge exponent", piped("10\n1e400\n"), BOTH_PROMPTS,
      "vesprandel: the answer to \"Average people per apartment:\" is beyond single precision "
-     "(over 3.4e38)\n"},
+     "(in magnitude it rounds above the largest float, 340282346638528859811704183484516925440)\n"},
     {"figures beyond single precision", piped("1e20\n1e20\n"), BOTH_PROMPTS,
-     "vesprandel: these answers give figures beyond single precision (over 3.4e38); no "
-     "report\n"},
+     "vesprandel: these answers give figures beyond single precision (in magnitude above the "
+     "largest float, 340282346638528859811704183484516925440); no report\n"},
     {"only the heater input overflows", piped("1e18\n1e18\n"), BOTH_PROMPTS,
-     "vesprandel: these answers give figures beyond single precision (over 3.4e38); no "
-     "report\n"},
+     "vesprandel: these answers give figures beyond single precision (in magnitude above the "
+     "largest float, 340282346638528859811704183484516925440); no report\n"},
     {"standard input closed", with_streams("", InputKind::CLOSED, OutputKind::PIPE),
      BANNER + FIRST_PROMPT,
      "vesprandel: cannot read the answer to \"How many apartments:\": Bad file descriptor\n"},

@@ -181,9 +181,12 @@ const LeftOverCase LEFT_OVER_CASES[] = {
     {"10abc", "the answer to \"Average people per apartment:\" is not a number", true},
     {"10 abc", "the answer to \"Average people per apartment:\" is not a number", true},
     {"10 1e39",
-     "the answer to \"Average people per apartment:\" is beyond single precision (over 3.4e38)",
+     "the answer to \"Average people per apartment:\" is beyond single precision (in magnitude "
+     "it rounds above the largest float, 340282346638528859811704183484516925440)",
      true},
-    {"1e20 1e20", "these answers give figures beyond single precision (over 3.4e38); no report",
+    {"1e20 1e20",
+     "these answers give figures beyond single precision (in magnitude above the largest float, "
+     "340282346638528859811704183484516925440); no report",
      false},
 };
 

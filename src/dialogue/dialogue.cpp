@@ -62,8 +62,8 @@ void conclude(Dialogue& dialogue, SizingInput answers) {
     if (!std::all_of(ordered.begin(), ordered.end(),
                      [](float figure) { return std::isfinite(figure); })) {
         report(dialogue,
-               "these answers give figures beyond single precision (over 3.4e38); "
-               "no report");
+               "these answers give figures beyond single precision (in magnitude above "
+               "the largest float, 340282346638528859811704183484516925440); no report");
         end(dialogue, EXIT_NO_REPORT);
         return;
     }
@@ -86,7 +86,9 @@ bool take_answer(Dialogue& dialogue) {
         return true;
     }
     const std::string_view problem = number.kind == NumberKind::TOO_LARGE
-                                         ? "\" is beyond single precision (over 3.4e38)"
+                                         ? "\" is beyond single precision (in magnitude it "
+                                           "rounds above the largest float, "
+                                           "340282346638528859811704183484516925440)"
                                          : "\" is not a number";
     if (!dialogue.streams.input_is_terminal) {
         report(dialogue, "the answer to \"", prompt, problem);
