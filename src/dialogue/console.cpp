@@ -24,48 +24,92 @@ long read_some(int input, char* buffer, std::size_t size) {
 #endif
 }
 
-bool write_text(std::FILE* stream, std::string_view text) {
-    // An empty view may hold a null pointer, which fwrite must not be given.
-    return text.empty() || std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+// All of the text, however many writes the system takes for it. False, with
+// errno set, when one fails.
+bool write_all(int stream, std::string_view text) {
+    while (!text.empty()) {
+#ifdef _WIN32
+        const long count = _write(stream, text.data(), static_cast<unsigned>(text.size()));
+#else
+        const long count = static_cast<long>(write(stream, text.data(), text.size()));
+#endif
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
 }
 
-bool flush(std::FILE* stream) { return std::fflush(stream) == 0 && std::ferror(stream) == 0; }
+// What one call of the dialogue hands back for standard output, gathered so
+// that it reaches the system in one write: the whole screen is under 1 KB.
+struct OutputBuffer {
+    std::array<char, 4096> chars;
+    std::size_t length;
+};
+
+bool flush(int stream, OutputBuffer& buffer) {
+    const bool written = write_all(stream, {buffer.chars.data(), buffer.length});
+    buffer.length = 0;
+    return written;
+}
+
+bool put(int stream, OutputBuffer& buffer, std::string_view text) {
+    if (text.size() > buffer.chars.size() - buffer.length) {
+        if (!flush(stream, buffer)) {
+            return false;
+        }
+        if (text.size() > buffer.chars.size()) {
+            return write_all(stream, text);
+        }
+    }
+    // An empty view may hold a null pointer, which memcpy must not be given.
+    if (!text.empty()) {
+        std::memcpy(buffer.chars.data() + buffer.length, text.data(), text.size());
+        buffer.length += text.size();
+    }
+    return true;
+}
 
 // The dialogue's messages, which is all it hands back once output fails.
-void write_errors(Console& console, const Dialogue& dialogue) {
+void write_errors(const Console& console, const Dialogue& dialogue) {
     for (std::size_t i = 0; i < dialogue.output_count; ++i) {
-        write_text(console.errors, dialogue.output[i].text);
+        write_all(console.errors, dialogue.output[i].text);
     }
-    std::fflush(console.errors);
 }
 
 // Tells the dialogue why standard output failed, and shows its message.
-void fail_output(Console& console, Dialogue& dialogue) {
+void fail_output(const Console& console, Dialogue& dialogue) {
     output_failed(dialogue, std::strerror(errno));
     write_errors(console, dialogue);
 }
 
-// Writes what the dialogue hands back, in order, and then makes sure it has
-// all reached the screen. False when standard output fails.
-bool show_output(Console& console, Dialogue& dialogue) {
+// Writes what the dialogue hands back, in order: all of it has reached the
+// system before the program waits for input again. False when standard
+// output fails.
+bool show_output(const Console& console, Dialogue& dialogue) {
+    OutputBuffer buffer;  // written into before it is read
+    buffer.length = 0;
     for (std::size_t i = 0; i < dialogue.output_count; ++i) {
         const OutputPiece& piece = dialogue.output[i];
         if (piece.stream == Stream::OUTPUT) {
-            if (!write_text(console.output, piece.text)) {
+            if (!put(console.output, buffer, piece.text)) {
                 fail_output(console, dialogue);
                 return false;
             }
             continue;
         }
         // What was shown before a message comes before it.
-        if (!flush(console.output)) {
+        if (!flush(console.output, buffer)) {
             fail_output(console, dialogue);
             return false;
         }
-        write_text(console.errors, piece.text);
-        std::fflush(console.errors);
+        write_all(console.errors, piece.text);
     }
-    if (!flush(console.output)) {
+    if (!flush(console.output, buffer)) {
         fail_output(console, dialogue);
         return false;
     }
@@ -77,15 +121,15 @@ bool show_output(Console& console, Dialogue& dialogue) {
 int run_dialogue(Console& console) {
     Dialogue dialogue;
     start_dialogue(dialogue, console.streams);
-    std::array<char, 65536> buffer;  // read into before it is used
+    std::array<char, 65536> input;  // read into before it is used
     // Each prompt is on the screen before the program waits for its answer.
     while (show_output(console, dialogue) && dialogue.stage != DialogueStage::ENDED) {
         long count = 0;
         do {
-            count = read_some(console.input, buffer.data(), buffer.size());
+            count = read_some(console.input, input.data(), input.size());
         } while (count < 0 && errno == EINTR);
         if (count > 0) {
-            feed_input(dialogue, {buffer.data(), static_cast<std::size_t>(count)});
+            feed_input(dialogue, {input.data(), static_cast<std::size_t>(count)});
         } else if (count == 0) {
             end_input(dialogue);
         } else {

@@ -3,16 +3,16 @@
 // turns failures of either into what the dialogue reports.
 #pragma once
 
-#include <cstdio>
-
 #include "dialogue/dialogue.hpp"
 
 namespace vesprandel {
 
+// File descriptors: a terminal hands input over a line at a time, and the
+// shell writes with no buffering of the C library's between it and them.
 struct Console {
-    int input;  // a file descriptor: a terminal hands it over a line at a time
-    std::FILE* output;
-    std::FILE* errors;
+    int input;
+    int output;
+    int errors;
     StreamKinds streams;
 };
 

@@ -64,14 +64,21 @@ void shift_left(BigInteger& number, int bits) {
     }
 }
 
-// The decimal digits of a value, most significant first, with no leading
-// zeros; digits past count are zeros. The first digit stands at
+// The decimal digits of a value, most significant first from `first`, with
+// no leading zeros; digits past count are zeros. The first digit stands at
 // 10^(integer_digits - 1).
 struct DecimalDigits {
     std::array<char, DIGIT_CAPACITY> digits;
+    int first;
     int count;
     int integer_digits;
 };
+
+// "00" to "99": two digits a division.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 DecimalDigits exact_digits(std::uint32_t significand, int exponent) {
     BigInteger number{};
@@ -93,23 +100,28 @@ DecimalDigits exact_digits(std::uint32_t significand, int exponent) {
         multiply_small(number, rest);
     }
 
-    // Nine digits at a time from the low end, written right to left.
-    DecimalDigits result{};
-    int position = static_cast<int>(DIGIT_CAPACITY);
+    // Nine digits at a time from the low end, written right to left; the
+    // most significant chunk (the last) without its leading zeros.
+    DecimalDigits result;  // written from the right before it is read
+    std::size_t position = DIGIT_CAPACITY;
+    const auto put_pair = [&result, &position](std::uint32_t pair) {
+        position -= 2;
+        result.digits[position] = DIGIT_PAIRS[2 * pair];
+        result.digits[position + 1] = DIGIT_PAIRS[2 * pair + 1];
+    };
     while (number.count > 0) {
         std::uint32_t chunk = divide_small(number, CHUNK_DIVISOR);
         const bool last = number.count == 0;
-        for (int i = 0; i < CHUNK_DIGITS && (!last || chunk != 0); ++i) {
-            result.digits[static_cast<std::size_t>(--position)] =
-                static_cast<char>('0' + chunk % 10);
-            chunk /= 10;
+        for (int i = 0; i < CHUNK_DIGITS / 2 && (!last || chunk >= 10); ++i) {
+            put_pair(chunk % 100);
+            chunk /= 100;
+        }
+        if (!last || chunk != 0) {
+            result.digits[--position] = static_cast<char>('0' + chunk);
         }
     }
-    result.count = static_cast<int>(DIGIT_CAPACITY) - position;
-    const auto first = static_cast<std::size_t>(position);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(result.count); ++i) {
-        result.digits[i] = result.digits[first + i];
-    }
+    result.first = static_cast<int>(position);
+    result.count = static_cast<int>(DIGIT_CAPACITY - position);
     result.integer_digits = result.count - decimals;
     return result;
 }
@@ -120,13 +132,16 @@ void round_to(DecimalDigits& number, int keep) {
     if (keep >= number.count) {
         return;
     }
-    const bool round_up = keep >= 0 && number.digits[static_cast<std::size_t>(keep)] >= '5';
+    const auto at = [&number](int index) -> char& {
+        return number.digits[static_cast<std::size_t>(number.first + index)];
+    };
+    const bool round_up = keep >= 0 && at(keep) >= '5';
     number.count = keep > 0 ? keep : 0;
     if (!round_up) {
         return;
     }
     for (int i = number.count; i-- > 0;) {
-        char& digit = number.digits[static_cast<std::size_t>(i)];
+        char& digit = at(i);
         if (digit != '9') {
             ++digit;
             return;
@@ -134,7 +149,7 @@ void round_to(DecimalDigits& number, int keep) {
         digit = '0';
     }
     // All nines, or no digit kept: the value becomes the next power of ten.
-    number.digits[0] = '1';
+    at(0) = '1';
     number.count = 1;
     ++number.integer_digits;
 }
@@ -176,8 +191,9 @@ FigureText format_figure(float figure) {
     FigureText text{};
     const auto put = [&text](char c) { text.chars[text.length++] = c; };
     const auto digit_at = [&number](int index) {
-        return index >= 0 && index < number.count ? number.digits[static_cast<std::size_t>(index)]
-                                                  : '0';
+        return index >= 0 && index < number.count
+                   ? number.digits[static_cast<std::size_t>(number.first + index)]
+                   : '0';
     };
     if (negative) {
         put('-');  // kept even when the figure rounds to zero

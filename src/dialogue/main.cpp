@@ -1,5 +1,4 @@
 #include <csignal>
-#include <cstdio>
 
 #include "dialogue/console.hpp"
 
@@ -13,27 +12,23 @@
 
 namespace {
 
+constexpr int STANDARD_INPUT = 0;
+constexpr int STANDARD_OUTPUT = 1;
+constexpr int STANDARD_ERROR = 2;
+
 #ifdef __EMSCRIPTEN__
 // Emscripten's node file system calls every standard stream a terminal;
 // node itself knows.
 EM_JS(int, node_isatty, (int fd), { return require('tty').isatty(fd) ? 1 : 0; });
 #endif
 
-int descriptor(std::FILE* stream) {
+bool is_terminal(int descriptor) {
 #if defined(_WIN32)
-    return _fileno(stream);
-#else
-    return fileno(stream);
-#endif
-}
-
-bool is_terminal(std::FILE* stream) {
-#if defined(_WIN32)
-    return _isatty(descriptor(stream)) != 0;
+    return _isatty(descriptor) != 0;
 #elif defined(__EMSCRIPTEN__)
-    return node_isatty(descriptor(stream)) != 0;
+    return node_isatty(descriptor) != 0;
 #else
-    return isatty(descriptor(stream)) != 0;
+    return isatty(descriptor) != 0;
 #endif
 }
 
@@ -47,10 +42,15 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     vesprandel::Console console{
-        descriptor(stdin),
-        stdout,
-        stderr,
-        {is_terminal(stdin), is_terminal(stdout), is_terminal(stderr)},
+        .input = STANDARD_INPUT,
+        .output = STANDARD_OUTPUT,
+        .errors = STANDARD_ERROR,
+        .streams =
+            {
+                .input_is_terminal = is_terminal(STANDARD_INPUT),
+                .output_is_terminal = is_terminal(STANDARD_OUTPUT),
+                .errors_is_terminal = is_terminal(STANDARD_ERROR),
+            },
     };
     return vesprandel::run_dialogue(console);
 }
