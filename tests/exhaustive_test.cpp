@@ -11,6 +11,10 @@
 #include <mutex>
 #include <random>
 #include <string>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -30,13 +34,26 @@ using testing::is_nan_bits;
 constexpr std::uint64_t ALL_PATTERNS = std::uint64_t{1} << 32;
 constexpr std::uint64_t CHUNK = std::uint64_t{1} << 22;
 
-// Runs check(first, last) over [0, count) in chunks on every core; returns
+// The CPUs this process may run on, which a container or taskset can make
+// fewer than the machine has.
+unsigned usable_cpus() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1U, static_cast<unsigned>(CPU_COUNT(&set)));
+    }
+#endif
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
+// Runs check(first, last) over [0, count) in chunks on every usable CPU; returns
 // how many items were checked (those check reports).
 template <typename Check>
 std::uint64_t run_parallel(std::uint64_t count, const Check& check) {
     std::atomic<std::uint64_t> next{0};
     std::atomic<std::uint64_t> checked{0};
-    const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned threads = usable_cpus();
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
@@ -103,7 +120,7 @@ void report(const char* what, std::uint64_t checked, std::chrono::steady_clock::
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s: %llu operands checked in %.1f s on %u threads, %llu mismatches\n", what,
                 static_cast<unsigned long long>(checked), seconds,
-                std::max(1U, std::thread::hardware_concurrency()),
+                usable_cpus(),
                 static_cast<unsigned long long>(mismatches.total));
     std::fflush(stdout);
     for (const std::string& m : mismatches.found) {

@@ -29,7 +29,17 @@ deb)
     deb=$(ls "$build"/vesprandel_*_"$architecture".deb)
     test "$(dpkg-deb --field "$deb" Architecture)" = "$architecture"
     dpkg-deb -x "$deb" "$work/root"
-    test -f "$work/root/usr/share/man/man1/vesprandel.1"
+    # The manual and the changelog compressed as Debian wants them, with no
+    # name or time in the header (bytes 4 to 7 hold the time).
+    for gz in usr/share/man/man1/vesprandel.1.gz usr/share/doc/vesprandel/changelog.gz; do
+        gzip -t "$work/root/$gz"
+        test "$(od -An -tx1 -j3 -N5 "$work/root/$gz" | tr -d ' ')" = 0000000000
+    done
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        "$work/root/usr/share/doc/vesprandel/copyright"
+    # Linked against the C library of the target, which Depends names.
+    depends=$(dpkg-deb --field "$deb" Depends)
+    case $depends in libc6*) ;; *) echo "Depends: $depends"; exit 1 ;; esac
     printf '10\n3\n' | $emulator "$work/root/usr/bin/vesprandel" >"$work/got"
     cmp "$work/got" "$expected"
     ls -l "$deb"
@@ -41,8 +51,10 @@ windows)
     wine=$2
     unzip_one 'vesprandel-*-windows-x86_64.zip'
     # Every line of the README ends in CR LF, as Notepad wants.
-    test -s "$folder/README.txt"
-    awk '!/\r$/ { bad = 1 } END { exit bad }' "$folder/README.txt"
+    for text in README LICENSE THIRD_PARTY_NOTICES; do
+        test -s "$folder/$text.txt"
+        awk '!/\r$/ { bad = 1 } END { exit bad }' "$folder/$text.txt"
+    done
     (cd "$folder" && printf '10\r\n3\r\n' | "$wine" ./vesprandel.exe) >"$work/got"
     sed 's/$/\r/' "$expected" | cmp - "$work/got"
     ;;

@@ -9,7 +9,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Static, so that qemu needs no ARM loader and libraries.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 find_program(QEMU_AARCH64 qemu-aarch64 REQUIRED)
+# Linked dynamically: qemu finds the ARM loader and libraries where Debian's
+# multiarch libc6:arm64 and libstdc++6:arm64 put them.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64})

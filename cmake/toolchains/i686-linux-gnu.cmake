@@ -8,5 +8,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Static, so that an x86-64 host runs it without a 32-bit loader installed.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Linked dynamically: an x86-64 host runs it with Debian's multiarch
+# libc6:i386 and libstdc++6:i386.
