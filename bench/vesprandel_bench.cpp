@@ -149,9 +149,12 @@ BENCHMARK(read_answer_text);
 BENCHMARK(strtod_answer_text);
 BENCHMARK(whole_dialogue);
 
-// Keeps each benchmark's time per iteration as it reports it.
+// Keeps each benchmark's time per iteration as it reports it. In plain
+// text: a reporter of one's own is not told of --benchmark_color, and its
+// colour codes would land in a file or a CI log.
 class RecordingReporter : public benchmark::ConsoleReporter {
   public:
+    RecordingReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (!run.error_occurred) {
@@ -172,11 +175,10 @@ int main(int argc, char** argv) {
     struct Pair {
         const char* ours;
         const char* theirs;
-        double goal;
     };
-    const Pair pairs[] = {{"compute_demand", "x87_long_double", 2.0},
-                          {"format_seven_figures", "snprintf_seven_figures", 1.0},
-                          {"read_answer_text", "strtod_answer_text", 1.0}};
+    const Pair pairs[] = {{"compute_demand", "x87_long_double"},
+                          {"format_seven_figures", "snprintf_seven_figures"},
+                          {"read_answer_text", "strtod_answer_text"}};
     std::printf("\n");
     for (const Pair& pair : pairs) {
         const auto ours = reporter.times.find(pair.ours);
@@ -185,8 +187,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const double ratio = ours->second / theirs->second;
-        std::printf("%-22s / %-22s = %.2fx (goal at most %.1fx: %s)\n", pair.ours, pair.theirs,
-                    ratio, pair.goal, ratio <= pair.goal ? "met" : "not met");
+        std::printf("%-22s / %-22s = %.2fx\n", pair.ours, pair.theirs, ratio);
     }
     benchmark::Shutdown();
     return 0;

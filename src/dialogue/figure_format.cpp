@@ -1,6 +1,9 @@
 #include "dialogue/figure_format.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <iterator>
 
 #include "sizing/bit_copy.hpp"
 
@@ -15,6 +18,7 @@ constexpr std::size_t DIGIT_CAPACITY = 126;  // 14 chunks of nine
 constexpr std::uint32_t FIVE_TO_THE_13 = 1'220'703'125;
 constexpr std::uint32_t CHUNK_DIVISOR = 1'000'000'000;
 constexpr int CHUNK_DIGITS = 9;
+constexpr std::uint64_t EIGHT_DIGITS = 100'000'000;
 
 struct BigInteger {
     std::array<std::uint32_t, LIMB_CAPACITY> limbs;  // least significant first
@@ -80,48 +84,75 @@ constexpr char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// Writes the digits of a value leftwards, ending just before `end`, and
+// returns where they start: no leading zeros, nothing for zero. Eight digits
+// at a time are split off in 64 bits, then paired in 32.
+char* put_digits(char* end, std::uint64_t value) {
+    const auto put_pair = [&end](std::uint32_t pair) {
+        end -= 2;
+        end[0] = DIGIT_PAIRS[2 * pair];
+        end[1] = DIGIT_PAIRS[2 * pair + 1];
+    };
+    for (; value >= EIGHT_DIGITS; value /= EIGHT_DIGITS) {
+        auto low = static_cast<std::uint32_t>(value % EIGHT_DIGITS);
+        for (int i = 0; i < 4; ++i, low /= 100) {
+            put_pair(low % 100);
+        }
+    }
+    auto rest = static_cast<std::uint32_t>(value);
+    for (; rest >= 10; rest /= 100) {
+        put_pair(rest % 100);
+    }
+    if (rest != 0) {
+        *--end = static_cast<char>('0' + rest);
+    }
+    return end;
+}
+
+// 5^0 to 5^27, the powers below 2^63.
+constexpr std::array<std::uint64_t, 28> FIVE_POWERS = [] {
+    std::array<std::uint64_t, 28> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 5;
+    }
+    return powers;
+}();
+
 DecimalDigits exact_digits(std::uint32_t significand, int exponent) {
     BigInteger number{};
     number.limbs[0] = significand;
     number.count = 1;
-    int decimals = 0;
+    const int decimals = exponent < 0 ? -exponent : 0;
     if (exponent >= 0) {
         shift_left(number, exponent);
     } else {
-        decimals = -exponent;
         int fives = decimals;
         for (; fives >= 13; fives -= 13) {
             multiply_small(number, FIVE_TO_THE_13);
         }
-        std::uint32_t rest = 1;
-        for (; fives > 0; --fives) {
-            rest *= 5;
-        }
-        multiply_small(number, rest);
+        multiply_small(number, static_cast<std::uint32_t>(FIVE_POWERS[static_cast<std::size_t>(fives)]));
     }
 
-    // Nine digits at a time from the low end, written right to left; the
-    // most significant chunk (the last) without its leading zeros.
+    // Nine digits at a time from the low end, written right to left: all
+    // nine of each chunk but the most significant (the last), which has no
+    // leading zeros.
     DecimalDigits result;  // written from the right before it is read
-    std::size_t position = DIGIT_CAPACITY;
-    const auto put_pair = [&result, &position](std::uint32_t pair) {
-        position -= 2;
-        result.digits[position] = DIGIT_PAIRS[2 * pair];
-        result.digits[position + 1] = DIGIT_PAIRS[2 * pair + 1];
-    };
+    char* const end = result.digits.data() + DIGIT_CAPACITY;
+    char* start = end;
     while (number.count > 0) {
-        std::uint32_t chunk = divide_small(number, CHUNK_DIVISOR);
-        const bool last = number.count == 0;
-        for (int i = 0; i < CHUNK_DIGITS / 2 && (!last || chunk >= 10); ++i) {
-            put_pair(chunk % 100);
-            chunk /= 100;
-        }
-        if (!last || chunk != 0) {
-            result.digits[--position] = static_cast<char>('0' + chunk);
+        const std::uint32_t chunk = divide_small(number, CHUNK_DIVISOR);
+        char* const chunk_end = start;
+        start = put_digits(start, chunk);
+        if (number.count > 0) {
+            start = std::fill_n(std::make_reverse_iterator(start),
+                                CHUNK_DIGITS - (chunk_end - start), '0')
+                        .base();
         }
     }
-    result.first = static_cast<int>(position);
-    result.count = static_cast<int>(DIGIT_CAPACITY - position);
+    result.first = static_cast<int>(start - result.digits.data());
+    result.count = static_cast<int>(end - start);
     result.integer_digits = result.count - decimals;
     return result;
 }
@@ -154,6 +185,75 @@ void round_to(DecimalDigits& number, int keep) {
     ++number.integer_digits;
 }
 
+// 10^0 to 10^19, the powers below 2^64.
+constexpr std::array<std::uint64_t, 20> TEN_POWERS = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// value / 10^places, rounded half away from zero; places from 1 to 19.
+std::uint64_t drop_digits(std::uint64_t value, int places) {
+    const std::uint64_t divisor = TEN_POWERS[static_cast<std::size_t>(places)];
+    return value / divisor + (value % divisor >= divisor / 2 ? 1 : 0);
+}
+
+// The figure when its exact value is value / 10^decimals with the value
+// below 2^64, as for most figures: both roundings done on the integer, as
+// the digit string would have them. The value is not zero.
+FigureText format_scaled(bool negative, std::uint64_t value, int decimals) {
+    // The count of digits from the count of bits: 1233 / 4096 is just
+    // over log10(2), which gives the power of ten at or below the value's
+    // or the one above it.
+    const auto below = static_cast<std::size_t>((std::bit_width(value) * 1233U) >> 12);
+    const int digits = static_cast<int>(below) + (value >= TEN_POWERS[below] ? 1 : 0);
+    // decimals may turn negative here: the value then has that many zeros
+    // before the point.
+    if (digits > FIGURE_SIGNIFICANT_DIGITS) {
+        value = drop_digits(value, digits - FIGURE_SIGNIFICANT_DIGITS);
+        decimals -= digits - FIGURE_SIGNIFICANT_DIGITS;
+    }
+    // Rounded to 16 digits the value is at most 10^16: 18 places or more
+    // leave nothing, not even a half.
+    if (decimals > FIGURE_DECIMALS) {
+        const int places = decimals - FIGURE_DECIMALS;
+        value = places < 18 ? drop_digits(value, places) : 0;
+        decimals = FIGURE_DECIMALS;
+    }
+    std::uint64_t whole = value;
+    std::uint64_t fraction = 0;
+    if (decimals > 0) {
+        whole = value / TEN_POWERS[static_cast<std::size_t>(decimals)];
+        fraction = value % TEN_POWERS[static_cast<std::size_t>(decimals)] *
+                   TEN_POWERS[static_cast<std::size_t>(FIGURE_DECIMALS - decimals)];
+    }
+
+    // Written right to left: six decimals, the point, the integer part
+    // with its zeros, the sign.
+    FigureText text;  // written before it is read
+    char* const end = text.chars.data() + text.chars.size();
+    char* start = put_digits(end, fraction + TEN_POWERS[FIGURE_DECIMALS]) + 1;  // "1" and six
+    *--start = '.';
+    for (int zeros = decimals < 0 ? -decimals : 0; zeros > 0; --zeros) {
+        *--start = '0';
+    }
+    if (whole == 0) {
+        *--start = '0';
+    } else {
+        start = put_digits(start, whole);
+    }
+    if (negative) {
+        *--start = '-';  // kept even when the figure rounds to zero
+    }
+    text.length = static_cast<std::size_t>(end - start);
+    std::copy(start, end, text.chars.begin());
+    return text;
+}
+
 FigureText text_of(std::string_view literal) {
     FigureText text{};
     for (const char c : literal) {
@@ -184,30 +284,42 @@ FigureText format_figure(float figure) {
         exponent = static_cast<int>(biased) - 150;
     }
 
+    if (exponent >= 0 && exponent <= 40) {
+        return format_scaled(negative, std::uint64_t{significand} << exponent, 0);
+    }
+    if (exponent < 0 && -exponent < static_cast<int>(FIVE_POWERS.size()) &&
+        significand <= UINT64_MAX / FIVE_POWERS[static_cast<std::size_t>(-exponent)]) {
+        return format_scaled(negative,
+                             significand * FIVE_POWERS[static_cast<std::size_t>(-exponent)],
+                             -exponent);
+    }
+
     DecimalDigits number = exact_digits(significand, exponent);
     round_to(number, FIGURE_SIGNIFICANT_DIGITS);
     round_to(number, number.integer_digits + FIGURE_DECIMALS);
 
-    FigureText text{};
-    const auto put = [&text](char c) { text.chars[text.length++] = c; };
-    const auto digit_at = [&number](int index) {
-        return index >= 0 && index < number.count
-                   ? number.digits[static_cast<std::size_t>(number.first + index)]
-                   : '0';
-    };
+    FigureText text;  // written before it is read
+    char* out = text.chars.data();
     if (negative) {
-        put('-');  // kept even when the figure rounds to zero
+        *out++ = '-';  // kept even when the figure rounds to zero
     }
     if (number.integer_digits <= 0) {
-        put('0');
+        *out++ = '0';
+    } else {
+        // The integer part: its digits, then zeros for those past the last.
+        const int kept = number.integer_digits < number.count ? number.integer_digits
+                                                              : number.count;
+        const auto first = number.digits.begin() + number.first;
+        out = std::copy(first, first + kept, out);
+        out = std::fill_n(out, number.integer_digits - kept, '0');
     }
-    for (int i = 0; i < number.integer_digits; ++i) {
-        put(digit_at(i));
+    *out++ = '.';
+    for (int i = number.integer_digits; i < number.integer_digits + FIGURE_DECIMALS; ++i) {
+        *out++ = i >= 0 && i < number.count
+                     ? number.digits[static_cast<std::size_t>(number.first + i)]
+                     : '0';
     }
-    put('.');
-    for (int i = 0; i < FIGURE_DECIMALS; ++i) {
-        put(digit_at(number.integer_digits + i));
-    }
+    text.length = static_cast<std::size_t>(out - text.chars.data());
     return text;
 }
 
