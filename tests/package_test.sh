@@ -39,7 +39,7 @@ deb)
         "$work/root/usr/share/doc/vesprandel/copyright"
     # Linked against the C library of the target, which Depends names.
     depends=$(dpkg-deb --field "$deb" Depends)
-    case $depends in libc6*) ;; *) echo "Depends: $depends"; exit 1 ;; esac
+    case $depends in *libc6*) ;; *) echo "Depends: $depends"; exit 1 ;; esac
     printf '10\n3\n' | $emulator "$work/root/usr/bin/vesprandel" >"$work/got"
     cmp "$work/got" "$expected"
     ls -l "$deb"

@@ -2,7 +2,7 @@
 
 #include <fast_float/fast_float.h>
 
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <system_error>
 
@@ -92,6 +92,26 @@ bool has_digit(ScanPhase phase) {
 
 NumberValue signed_value(const NumberScan& scan, NumberKind kind, float magnitude) {
     return {kind, scan.negative ? -magnitude : magnitude};
+}
+
+// Writes a power of ten's exponent in decimal, as few digits as it takes;
+// the limits above keep it within a few hundred of zero. Written here rather than with
+// std::to_chars, whose libc++ code lives in the shared library.
+char* write_power(char* out, std::int64_t power) {
+    if (power < 0) {
+        *out++ = '-';
+        power = -power;
+    }
+    std::array<char, 20> reversed;  // written before it is read
+    std::size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + power % 10);
+        power /= 10;
+    } while (power != 0);
+    while (count > 0) {
+        *out++ = reversed[--count];
+    }
+    return out;
 }
 
 }  // namespace
@@ -184,7 +204,7 @@ NumberValue finish_scan(const NumberScan& scan) {
         --text_power;
     }
     *end++ = 'e';
-    end = std::to_chars(end, text.data() + text.size(), text_power).ptr;
+    end = write_power(end, text_power);
 
     double magnitude = 0.0;
     const auto parsed = fast_float::from_chars(text.data(), end, magnitude);
