@@ -119,8 +119,7 @@ void report(const char* what, std::uint64_t checked, std::chrono::steady_clock::
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s: %llu operands checked in %.1f s on %u threads, %llu mismatches\n", what,
-                static_cast<unsigned long long>(checked), seconds,
-                usable_cpus(),
+                static_cast<unsigned long long>(checked), seconds, usable_cpus(),
                 static_cast<unsigned long long>(mismatches.total));
     std::fflush(stdout);
     for (const std::string& m : mismatches.found) {

@@ -73,7 +73,7 @@ void shift_left(BigInteger& number, int bits) {
 // 10^(integer_digits - 1).
 struct DecimalDigits {
     std::array<char, DIGIT_CAPACITY> digits;
-    int first;
+    std::size_t first;
     int count;
     int integer_digits;
 };
@@ -88,7 +88,7 @@ constexpr char DIGIT_PAIRS[] =
 // returns where they start: no leading zeros, nothing for zero. Eight digits
 // at a time are split off in 64 bits, then paired in 32.
 char* put_digits(char* end, std::uint64_t value) {
-    const auto put_pair = [&end](std::uint32_t pair) {
+    const auto put_pair = [&end](std::size_t pair) {
         end -= 2;
         end[0] = DIGIT_PAIRS[2 * pair];
         end[1] = DIGIT_PAIRS[2 * pair + 1];
@@ -132,7 +132,8 @@ DecimalDigits exact_digits(std::uint32_t significand, int exponent) {
         for (; fives >= 13; fives -= 13) {
             multiply_small(number, FIVE_TO_THE_13);
         }
-        multiply_small(number, static_cast<std::uint32_t>(FIVE_POWERS[static_cast<std::size_t>(fives)]));
+        multiply_small(number,
+                       static_cast<std::uint32_t>(FIVE_POWERS[static_cast<std::size_t>(fives)]));
     }
 
     // Nine digits at a time from the low end, written right to left: all
@@ -151,7 +152,7 @@ DecimalDigits exact_digits(std::uint32_t significand, int exponent) {
                         .base();
         }
     }
-    result.first = static_cast<int>(start - result.digits.data());
+    result.first = static_cast<std::size_t>(start - result.digits.data());
     result.count = static_cast<int>(end - start);
     result.integer_digits = result.count - decimals;
     return result;
@@ -164,7 +165,7 @@ void round_to(DecimalDigits& number, int keep) {
         return;
     }
     const auto at = [&number](int index) -> char& {
-        return number.digits[static_cast<std::size_t>(number.first + index)];
+        return number.digits[number.first + static_cast<std::size_t>(index)];
     };
     const bool round_up = keep >= 0 && at(keep) >= '5';
     number.count = keep > 0 ? keep : 0;
@@ -289,9 +290,8 @@ FigureText format_figure(float figure) {
     }
     if (exponent < 0 && -exponent < static_cast<int>(FIVE_POWERS.size()) &&
         significand <= UINT64_MAX / FIVE_POWERS[static_cast<std::size_t>(-exponent)]) {
-        return format_scaled(negative,
-                             significand * FIVE_POWERS[static_cast<std::size_t>(-exponent)],
-                             -exponent);
+        return format_scaled(
+            negative, significand * FIVE_POWERS[static_cast<std::size_t>(-exponent)], -exponent);
     }
 
     DecimalDigits number = exact_digits(significand, exponent);
@@ -307,16 +307,16 @@ FigureText format_figure(float figure) {
         *out++ = '0';
     } else {
         // The integer part: its digits, then zeros for those past the last.
-        const int kept = number.integer_digits < number.count ? number.integer_digits
-                                                              : number.count;
-        const auto first = number.digits.begin() + number.first;
+        const int kept =
+            number.integer_digits < number.count ? number.integer_digits : number.count;
+        const char* const first = number.digits.data() + number.first;
         out = std::copy(first, first + kept, out);
         out = std::fill_n(out, number.integer_digits - kept, '0');
     }
     *out++ = '.';
     for (int i = number.integer_digits; i < number.integer_digits + FIGURE_DECIMALS; ++i) {
         *out++ = i >= 0 && i < number.count
-                     ? number.digits[static_cast<std::size_t>(number.first + i)]
+                     ? number.digits[number.first + static_cast<std::size_t>(i)]
                      : '0';
     }
     text.length = static_cast<std::size_t>(out - text.chars.data());
