@@ -37,9 +37,14 @@ deb)
     done
     grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
         "$work/root/usr/share/doc/vesprandel/copyright"
-    # Linked against the C library of the target, which Depends names.
+    # Linked against the C library of the target, which Depends names; a
+    # static build needs nothing.
     depends=$(dpkg-deb --field "$deb" Depends)
-    case $depends in *libc6*) ;; *) echo "Depends: $depends"; exit 1 ;; esac
+    if readelf -d "$work/root/usr/bin/vesprandel" | grep -q NEEDED; then
+        case $depends in *libc6*) ;; *) echo "Depends: $depends"; exit 1 ;; esac
+    else
+        test -z "$depends"
+    fi
     printf '10\n3\n' | $emulator "$work/root/usr/bin/vesprandel" >"$work/got"
     cmp "$work/got" "$expected"
     ls -l "$deb"
