@@ -109,16 +109,20 @@ char* put_digits(char* end, std::uint64_t value) {
     return end;
 }
 
-// 5^0 to 5^27, the powers below 2^63.
-constexpr std::array<std::uint64_t, 28> FIVE_POWERS = [] {
-    std::array<std::uint64_t, 28> powers{};
+// base^0 to base^(COUNT - 1).
+template <std::size_t COUNT>
+constexpr std::array<std::uint64_t, COUNT> powers_of(std::uint64_t base) {
+    std::array<std::uint64_t, COUNT> powers{};
     std::uint64_t power = 1;
     for (std::uint64_t& entry : powers) {
         entry = power;
-        power *= 5;
+        power *= base;
     }
     return powers;
-}();
+}
+
+constexpr auto FIVE_POWERS = powers_of<28>(5);  // those below 2^63
+constexpr auto TEN_POWERS = powers_of<20>(10);  // those below 2^64
 
 DecimalDigits exact_digits(std::uint32_t significand, int exponent) {
     BigInteger number{};
@@ -185,17 +189,6 @@ void round_to(DecimalDigits& number, int keep) {
     number.count = 1;
     ++number.integer_digits;
 }
-
-// 10^0 to 10^19, the powers below 2^64.
-constexpr std::array<std::uint64_t, 20> TEN_POWERS = [] {
-    std::array<std::uint64_t, 20> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
 
 // value / 10^places, rounded half away from zero; places from 1 to 19.
 std::uint64_t drop_digits(std::uint64_t value, int places) {
