@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <iterator>
 
 #include "sizing/bit_copy.hpp"
 
@@ -151,9 +150,9 @@ DecimalDigits exact_digits(std::uint32_t significand, int exponent) {
         char* const chunk_end = start;
         start = put_digits(start, chunk);
         if (number.count > 0) {
-            start = std::fill_n(std::make_reverse_iterator(start),
-                                CHUNK_DIGITS - (chunk_end - start), '0')
-                        .base();
+            while (start > chunk_end - CHUNK_DIGITS) {
+                *--start = '0';
+            }
         }
     }
     result.first = static_cast<std::size_t>(start - result.digits.data());

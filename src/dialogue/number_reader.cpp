@@ -95,8 +95,9 @@ NumberValue signed_value(const NumberScan& scan, NumberKind kind, float magnitud
 }
 
 // Writes a power of ten's exponent in decimal, as few digits as it takes;
-// the limits above keep it within a few hundred of zero. Written here rather than with
-// std::to_chars, whose libc++ code lives in the shared library.
+// the limits above keep it within a few hundred of zero. Written here
+// rather than with std::to_chars, whose libc++ code is in its shared
+// library.
 char* write_power(char* out, std::int64_t power) {
     if (power < 0) {
         *out++ = '-';
