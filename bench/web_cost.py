@@ -1,9 +1,15 @@
-"""What the web page costs, beside a blank page in the same run: the bytes
-it loads (uncompressed, as the files are) and the time from navigation to
-the first prompt on the screen in headless Chromium (for the blank page,
-to its load event). Opened from the file system, as by a double-click.
+"""What the web page costs, in headless Chromium, opened from the file
+system as by a double-click:
+
+- the bytes it loads (uncompressed, as the files are);
+- the time from navigation to the first prompt on the screen, beside a
+  blank page's time to its load event, loaded in turn in the same run;
+- the time a paste of 1 MB of typo lines takes, to the screen laid out;
+- the main thread's work a minute while the page waits at a prompt.
 
     python3 bench/web_cost.py build-wasm/web/index.html [runs]
+
+The browser tests use the same measures, through these functions.
 """
 
 import json
@@ -13,6 +19,7 @@ import shutil
 import statistics
 import sys
 import tempfile
+import time
 import urllib.parse
 
 from selenium import webdriver
@@ -32,26 +39,32 @@ new MutationObserver((changes, observer) => {
 addEventListener("load", () => { window.__loaded = performance.now(); });
 """
 
+BLANK_PAGE = "<!doctype html><html lang=en><meta charset=utf-8><title>blank</title>\n"
+MEGABYTE_OF_TYPOS = "abc\n" * (1 << 18)
 
-def start_browser():
+
+def start_browser(chromium=None, chromedriver=None, log_requests=True):
+    """Headless Chromium; logging requests (for the bytes) costs each one
+    time, so timings are taken in a browser that does not."""
     options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium") or "chromium"
+    options.binary_location = chromium or shutil.which("chromium") or "chromium"
     for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync"):
         options.add_argument(argument)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-    driver = webdriver.Chrome(
-        service=Service(executable_path=shutil.which("chromedriver") or "chromedriver"),
+    if log_requests:
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    return webdriver.Chrome(
+        service=Service(executable_path=chromedriver or shutil.which("chromedriver")
+                        or "chromedriver"),
         options=options)
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
-    return driver
 
 
 def loaded_bytes(driver):
-    """The files the page requested, and their sizes on disk."""
+    """The files the page requested since the log was last read, and their
+    sizes on disk."""
     files = {}
     for entry in driver.get_log("performance"):
         message = json.loads(entry["message"])["message"]
@@ -62,42 +75,101 @@ def loaded_bytes(driver):
     return files
 
 
-def measure(driver, page, wait_for, runs):
-    times = []
-    files = {}
-    for _ in range(runs):
-        driver.get_log("performance")
-        driver.get(page.resolve().as_uri())
-        key = "__shown" if wait_for == "prompt" else "__loaded"
-        driver.set_script_timeout(10)
-        shown = driver.execute_async_script(f"""
-            const done = arguments[0];
-            (function check() {{
-                if (window.{key} != null) done(window.{key}); else setTimeout(check, 1);
-            }})();""")
-        times.append(shown)
-        files = loaded_bytes(driver)
-    return statistics.median(times), min(times), files
+def load_time(driver, url, wait_for):
+    driver.get(url)
+    key = "__shown" if wait_for == "prompt" else "__loaded"
+    driver.set_script_timeout(10)
+    return driver.execute_async_script(f"""
+        const done = arguments[0];
+        (function check() {{
+            if (window.{key} != null) done(window.{key}); else setTimeout(check, 1);
+        }})();""")
+
+
+def first_prompt(driver, page, runs):
+    """Medians and bests, in ms, of the page to its first prompt and of a
+    blank page to its load, each loaded this many times after a few loads
+    to warm the browser up; and the page's files."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+    with tempfile.TemporaryDirectory() as folder:
+        blank = pathlib.Path(folder) / "blank.html"
+        blank.write_text(BLANK_PAGE)
+        times = {}
+        for url, wait_for in ((page.resolve().as_uri(), "prompt"), (blank.as_uri(), "load")):
+            for _ in range(3):
+                load_time(driver, url, wait_for)
+            driver.get_log("performance")
+            times[url] = [load_time(driver, url, wait_for) for _ in range(runs)]
+            if wait_for == "prompt":
+                files = loaded_bytes(driver)
+    ours, theirs = times.values()
+    return ((statistics.median(ours), min(ours)), (statistics.median(theirs), min(theirs)), files)
+
+
+def paste(driver, text):
+    """Pastes into the page as the clipboard would, and returns the ms
+    until the page has taken it in and laid out its screen."""
+    driver.set_script_timeout(60)
+    return driver.execute_script("""
+        const data = new DataTransfer();
+        data.setData("text/plain", arguments[0]);
+        const start = performance.now();
+        document.getElementById("keys").dispatchEvent(new ClipboardEvent("paste",
+            {clipboardData: data, bubbles: true, cancelable: true}));
+        document.documentElement.getBoundingClientRect();
+        void document.scrollingElement.scrollHeight;
+        return performance.now() - start;""", text)
+
+
+def idle_work(driver, seconds):
+    """The main thread's work, in seconds, over this many seconds of the
+    page waiting as it is."""
+    driver.execute_cdp_cmd("Performance.enable", {})
+
+    def task_duration():
+        metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+    before = task_duration()
+    time.sleep(seconds)
+    return task_duration() - before
+
+
+def wait_for_prompt(driver):
+    deadline = time.monotonic() + 10
+    while "How many apartments:" not in driver.execute_script(
+            "const s = document.getElementById('screen'); return s ? s.textContent : ''"):
+        if time.monotonic() > deadline:
+            raise AssertionError("the page never showed the first prompt")
+        time.sleep(0.01)
 
 
 def main():
     page = pathlib.Path(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
-    with tempfile.TemporaryDirectory() as folder:
-        blank = pathlib.Path(folder) / "blank.html"
-        blank.write_text("<!doctype html><html lang=en><meta charset=utf-8><title>blank</title>\n")
-        driver = start_browser()
-        try:
-            measure(driver, page, "prompt", 3)  # warm the browser up
-            ours = measure(driver, page, "prompt", runs)
-            theirs = measure(driver, blank, "load", runs)
-        finally:
-            driver.quit()
+    driver = start_browser()
+    try:
+        (median, best), (blank_median, blank_best), files = first_prompt(driver, page, runs)
+        pastes = []
+        for _ in range(3):
+            driver.get(page.resolve().as_uri())
+            wait_for_prompt(driver)
+            pastes.append(paste(driver, MEGABYTE_OF_TYPOS))
+        driver.get(page.resolve().as_uri())
+        wait_for_prompt(driver)
+        idle = idle_work(driver, 60)
+    finally:
+        driver.quit()
     print(f"{'':32} {'bytes':>8} {'median ms':>10} {'best ms':>8}")
-    for name, (median, best, files) in (("the page, to its first prompt", ours),
-                                        ("a blank page, to its load", theirs)):
-        print(f"{name:32} {sum(files.values()):>8} {median:>10.1f} {best:>8.1f}")
-    print("files: " + ", ".join(f"{name} {size}" for name, size in sorted(ours[2].items())))
+    print(f"{'the page, to its first prompt':32} {sum(files.values()):>8} {median:>10.1f} "
+          f"{best:>8.1f}")
+    print(f"{'a blank page, to its load':32} {len(BLANK_PAGE):>8} {blank_median:>10.1f} "
+          f"{blank_best:>8.1f}")
+    print(f"first prompt against the blank page: {median / blank_median:.2f}x (median)")
+    print("files: " + ", ".join(f"{name} {size}" for name, size in sorted(files.items())))
+    print(f"a 1 MB paste of typo lines: {statistics.median(pastes):.0f} ms "
+          f"(median of {len(pastes)}; best {min(pastes):.0f} ms)")
+    print(f"idle at a prompt: {idle:.3f} s of main-thread work in a minute")
 
 
 if __name__ == "__main__":

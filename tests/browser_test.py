@@ -18,6 +18,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -26,12 +27,16 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "bench"))
+import web_cost  # noqa: E402  (the page's costs, measured as the benchmark does)
+
 ARGS = None
 QUIET_SECONDS = 0.12  # no output for this long: the program waits for the next key
-PAGE_FILES = {"index.html", "vesprandel.css", "vesprandel.js", "vesprandel-wasm.js", "favicon.svg"}
+PAGE_FILES = {"index.html", "favicon.svg", "vesprandel.webmanifest", "service-worker.js"}
 
 # Keys, as a user presses them. "\r" and "\n" are Enter (a terminal turns
 # the carriage return Enter sends into a line end).
@@ -87,6 +92,16 @@ def render(raw):
     return "".join(shown)
 
 
+def write_all(master, data, screen):
+    """Writes it all, reading the echo meanwhile, so that a long line cannot
+    fill the terminal's buffers both ways."""
+    while data:
+        _, writable, _ = select.select([], [master], [], 1.0)
+        if writable:
+            data = data[os.write(master, data[:1024]):]
+        read_until_quiet(master, screen, 0)
+
+
 def terminal_screen(steps):
     master, slave = os.openpty()
     program = subprocess.Popen([ARGS.native], stdin=slave, stdout=slave, stderr=slave,
@@ -98,7 +113,7 @@ def terminal_screen(steps):
         for kind, text in steps:
             data = {"keys": text.encode(), "paste": text.encode(), "backspace": b"\x7f",
                     "control-d": b"\x04"}[kind]
-            os.write(master, data.replace(b"\n", b"\r") if kind == "keys" else data)
+            write_all(master, data.replace(b"\n", b"\r") if kind == "keys" else data, screen)
             open_ = read_until_quiet(master, screen)
         # Input that ends without the program's having ended: Ctrl-D, twice
         # at most (once to hand over a line without its end).
@@ -225,6 +240,155 @@ def png_pixels(png):
     return colours, width * height
 
 
+def wait_until(condition, failure, seconds=10):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(failure)
+        time.sleep(0.01)
+
+
+def next_frame(driver):
+    """Waits until the page has drawn a frame (what it does once a frame,
+    such as following the newest line, is done)."""
+    driver.execute_async_script(
+        "requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))")
+
+
+def cursor_style(driver):
+    return driver.execute_script(
+        "const s = getComputedStyle(document.querySelector('#screen .cursor'));"
+        "return {display: s.display, background: s.backgroundColor, border: s.borderTopColor,"
+        " borderWidth: s.borderTopWidth, animation: s.animationName};")
+
+
+def rgb(css):
+    return tuple(int(v) for v in re.findall(r"[\d.]+", css)[:3])
+
+
+def luminance(css):
+    r, g, b = rgb(css)
+    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255
+
+
+class emulated:
+    """The page as a phone, a printer, or a system's colour settings show
+    it, for the length of a with block."""
+
+    def __init__(self, driver, size=None, media="", colours=None, forced=None):
+        self.driver, self.size, self.media = driver, size, media
+        self.features = []
+        if colours:
+            self.features.append({"name": "prefers-color-scheme", "value": colours})
+        if forced:
+            self.features.append({"name": "forced-colors", "value": forced})
+
+    def __enter__(self):
+        if self.size:
+            width, height = self.size
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                    {"media": self.media, "features": self.features})
+        return self
+
+    def __exit__(self, *exception):
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "", "features": []})
+        if self.size:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+class served:
+    """The page's folder (or another) on a static web server at 127.0.0.1."""
+
+    def __init__(self, directory):
+        handler = functools.partial(QuietHandler, directory=str(directory))
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def __enter__(self):
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self
+
+    def stop(self):
+        if self.server is not None:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
+    def __exit__(self, *exception):
+        self.stop()
+
+
+def load_page(driver, url=None):
+    driver.get(url or page_url())
+    wait_for_prompt(driver)
+
+
+def clipboard(driver):
+    driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    return driver.execute_async_script(
+        "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('failed: ' + e))")
+
+
+def set_clipboard(driver, text):
+    driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    driver.execute_async_script(
+        "navigator.clipboard.writeText(arguments[0]).then(arguments[1], arguments[1])", text)
+
+
+def screen_lines(driver):
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#screen > div > div')].map((line) => {"
+        " const box = line.getBoundingClientRect();"
+        " return {text: line.textContent, top: box.top, bottom: box.bottom,"
+        "         height: box.height}; });")
+
+
+def in_view(driver, element_id):
+    return driver.execute_script(
+        "const box = document.getElementById(arguments[0]).getBoundingClientRect();"
+        "return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;", element_id)
+
+
+def drag(driver, start, end):
+    actions = ActionBuilder(driver)
+    actions.pointer_action.move_to_location(*start)
+    actions.pointer_action.pointer_down()
+    actions.pointer_action.move_to_location(*end)
+    actions.pointer_action.pointer_up()
+    actions.perform()
+
+
+def click_at(driver, point, times=1):
+    actions = ActionBuilder(driver)
+    actions.pointer_action.move_to_location(*point)
+    for _ in range(times):
+        actions.pointer_action.click()
+    actions.perform()
+
+
+def typed_line_ms(driver, lines=20):
+    """The work, in ms, of typing a typo and Enter, the screen laid out
+    after each: the mean over this many lines."""
+    return driver.execute_script("""
+        const keys = document.getElementById("keys");
+        const start = performance.now();
+        for (let i = 0; i < arguments[0]; ++i) {
+            keys.value = "abc";
+            keys.dispatchEvent(new InputEvent("input", {bubbles: true}));
+            keys.dispatchEvent(new KeyboardEvent("keydown",
+                {key: "Enter", code: "Enter", bubbles: true, cancelable: true}));
+            void document.scrollingElement.scrollHeight;
+        }
+        return (performance.now() - start) / arguments[0];""", lines)
+
+
+TYPO_LINE = 'vesprandel: the answer to "How many apartments:" is not a number; please type it again'
+
+
 # --- the tests -----------------------------------------------------------------
 
 # Interactive cases beyond the transcripts, each checked against the
@@ -243,6 +407,13 @@ KEY_CASES = [
     ("text left over from the first line", [typed("10abc\n"), typed("3\n")]),
     ("figures beyond single precision", [typed("1e20 1e20\n")]),
     ("figures beyond single precision, one per line", [typed("1e20\n"), typed("1e20\n")]),
+    # A terminal echoes every character of a line and hands over 4095 of
+    # them with its end.
+    ("a typed line of 4,100 characters", [typed("1" * 4100 + "\n"), typed("3\n")]),
+    ("a pasted line of 5,000 characters", [pasted("2" * 5000 + "\n3\n")]),
+    # What is typed is shown as text, never read as markup.
+    ("answers that look like markup", [typed("<b>1</b>\n"), typed("&amp;\n"),
+                                        typed("10\n"), typed("3\n")]),
 ]
 
 
@@ -253,6 +424,342 @@ def transcript_cases():
         lines = re.findall(r"[^\n]*\n|[^\n]+$", text)
         cases.append((f"transcript {path.stem}", [typed(line) for line in lines]))
     return cases
+
+
+# --- the page as people use it -------------------------------------------------
+# Each row takes the test case, whose driver has a 1000x800 window.
+
+
+def row_paste_cost_in_proportion(test):
+    driver = test.driver
+    load_page(driver)
+    small = web_cost.paste(driver, "abc\n" * 256)
+    load_page(driver)
+    large = web_cost.paste(driver, "abc\n" * 4096)
+    test.assertLessEqual(large, 20 * small + 20, f"256 lines {small:.0f} ms, 16x {large:.0f} ms")
+
+
+def row_megabyte_paste(test):
+    driver = test.driver
+    load_page(driver)
+    took = web_cost.paste(driver, web_cost.MEGABYTE_OF_TYPOS)
+    test.assertLess(took, 2000, f"a 1 MB paste took {took:.0f} ms")
+    lines = screen_text(driver).split("\n")
+    # The newest 10,000 lines, each whole: the messages and prompts that
+    # follow the paste's echo.
+    test.assertLessEqual(len(lines), 10000)
+    test.assertGreater(len(lines), 9000)
+    test.assertEqual(lines[-1], "How many apartments:")
+    for line in lines[:-1]:
+        test.assertIn(line, (TYPO_LINE, "How many apartments:" + TYPO_LINE))
+
+
+def row_typed_line_work_is_flat(test):
+    driver = test.driver
+    load_page(driver)
+    typed_line_ms(driver, 5)
+    first = typed_line_ms(driver)
+    web_cost.paste(driver, "abc\n" * 2000)
+    later = typed_line_ms(driver)
+    test.assertLessEqual(later, 2.5 * first + 0.5, f"{first:.2f} ms, after 2,000 typos {later:.2f} ms")
+
+
+def row_newest_line_in_view(test):
+    driver = test.driver
+    for size, typos in ((None, 8), ((320, 640), 3)):
+        with emulated(driver, size=size):
+            load_page(driver)
+            press(driver, [typed("abc\n")] * typos)
+            next_frame(driver)
+            test.assertTrue(in_view(driver, "screen") or driver.execute_script(
+                "const box = document.querySelector('#screen .cursor').getBoundingClientRect();"
+                "return box.bottom <= innerHeight;"), f"{size}: the cursor is out of view")
+            press(driver, [typed("10\n"), typed("3\n")])
+            next_frame(driver)
+            last = screen_lines(driver)[-2]
+            test.assertIn("Cubis feet Gas", last["text"])
+            height = driver.execute_script("return innerHeight")
+            test.assertLessEqual(last["bottom"], height, f"{size}: the last report line")
+            for element in ("notice", "again", "copy"):
+                test.assertTrue(in_view(driver, element), f"{size}: {element} out of view")
+
+
+def row_select_and_copy(test):
+    driver = test.driver
+    load_page(driver)
+    press(driver, [typed("10\n"), typed("3\n")])
+    set_clipboard(driver, "")
+    lines = screen_lines(driver)
+    heading = next(line for line in lines if line["text"].startswith("Requirements"))
+    gas = next(line for line in lines if "Cubis" in line["text"])
+    drag(driver, (12, int(heading["top"] + 5)), (400, int(gas["top"] + 5)))
+    selected = driver.execute_script("return getSelection().toString()")
+    test.assertIn("Maximum Daily Demand (Gal per day)=1200.000000", selected)
+    test.assertNotEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    copied = clipboard(driver)
+    test.assertIn(" Maximum Daily Demand (Gal per day)=1200.000000\n Maximum hourly", copied)
+    # A click without a drag gives the keys back.
+    click_at(driver, (200, int(heading["top"] + 5)))
+    test.assertEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
+    # Ctrl-A selects the screen.
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
+    selected = driver.execute_script("return getSelection().toString()")
+    test.assertIn("Vesprandel", selected)
+    test.assertIn("(Cubis feet Gas)=190.399994", selected)
+
+
+def row_copy_report(test):
+    driver = test.driver
+    load_page(driver)
+    press(driver, [typed("abc\n"), typed("10\n"), typed("3\n")])
+    set_clipboard(driver, "")
+    driver.find_element(By.ID, "copy").click()
+    wait_until(lambda: "clipboard" in driver.find_element(By.ID, "notice").text,
+               "the notice never said the report was copied")
+    lines = screen_text(driver).split("\n")
+    at = lines.index("Requirements for a 100 degree rise demand system ")
+    test.assertEqual(clipboard(driver), "\n".join(lines[at:at + 8]) + "\n")
+    test.assertEqual(len(lines), at + 9)  # the heading, seven figures, the line end
+
+
+def row_focus(test):
+    driver = test.driver
+    load_page(driver)
+    for name, lose, regain in (
+        ("a click below the text", "document.activeElement.blur()",
+         lambda: click_at(driver, (500, driver.execute_script("return innerHeight") - 10))),
+        ("a click beside the text", "document.activeElement.blur()",
+         lambda: click_at(driver, (980, 100))),
+    ):
+        driver.execute_script(lose)
+        regain()
+        test.assertEqual(driver.switch_to.active_element.get_attribute("id"), "keys", name)
+    # Without the focus, the cursor is hollow and still; with it, solid.
+    test.assertEqual(cursor_style(driver)["background"], cursor_style(driver)["border"])
+    ActionChains(driver).send_keys(Keys.TAB).perform()
+    test.assertNotEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
+    style = cursor_style(driver)
+    test.assertEqual(style["animation"], "none")
+    test.assertIn(style["background"], ("rgba(0, 0, 0, 0)", "transparent"))
+    test.assertNotEqual(style["borderWidth"], "0px")
+    # Keys typed then go to the answer again.
+    press(driver, [typed("10\n"), typed("3\n")])
+    test.assertIn("190.399994", screen_text(driver))
+    # A double click on Run again starts one dialogue and keeps the keys.
+    button = driver.find_element(By.ID, "again")
+    ActionChains(driver).double_click(button).perform()
+    test.assertEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
+    test.assertFalse(has_ended(driver))
+    test.assertEqual(screen_text(driver).count("How many apartments:"), 2)
+
+
+def row_stray_enter(test):
+    driver = test.driver
+    load_page(driver)
+    press(driver, [typed("10\n"), typed("3\n")])
+    report = screen_text(driver)
+    banner = report[:report.index(":") + 1]
+    press(driver, [typed("\n\n")])
+    test.assertEqual(screen_text(driver), report + banner + "\n")
+    press(driver, [typed("\n" * 28)])
+    test.assertEqual(screen_text(driver), report + banner + "\n" * 29)
+
+
+def row_index_html_alone(test):
+    # The page is one file: copied alone, it still runs, styled.
+    driver = test.driver
+    source = pathlib.Path(ARGS.page).resolve().parent
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(source / "index.html", folder)
+        driver.get((pathlib.Path(folder) / "index.html").as_uri())
+        wait_for_prompt(driver)
+        press(driver, [typed("10\n"), typed("3\n")])
+        test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver))
+        test.assertIn("monospace", driver.find_element(By.ID, "screen")
+                      .value_of_css_property("font-family"))
+        test.assertTrue(has_ended(driver))
+
+
+def row_phone(test):
+    driver = test.driver
+    with emulated(driver, size=(360, 740)):
+        load_page(driver)
+        keys = driver.find_element(By.ID, "keys")
+        for attribute, value in (("inputmode", "decimal"), ("autocapitalize", "off"),
+                                 ("autocorrect", "off"), ("spellcheck", "false")):
+            test.assertEqual(keys.get_dom_attribute(attribute), value, attribute)
+        press(driver, [typed("10\n"), typed("3\n")])
+        line_height = driver.execute_script(
+            "const line = document.querySelector('#screen > div > div');"
+            "return parseFloat(getComputedStyle(line).lineHeight);")
+        font_size = driver.execute_script(
+            "return parseFloat(getComputedStyle(document.getElementById('screen')).fontSize)")
+        test.assertGreaterEqual(font_size, 11)
+        lines = screen_lines(driver)
+        at = next(i for i, line in enumerate(lines) if line["text"].startswith("Requirements"))
+        report = lines[at:at + 8]
+        test.assertIn("Cubis", report[-1]["text"])
+        for line in report:
+            test.assertLess(line["height"], 1.5 * line_height, line["text"])
+        test.assertLessEqual(driver.execute_script(
+            "return document.documentElement.scrollWidth"), 360)
+
+
+def row_print(test):
+    driver = test.driver
+    load_page(driver)
+    press(driver, [typed("abc\n"), typed("10\n"), typed("3\n")])
+    with emulated(driver, media="print"):
+        colours = driver.execute_script(
+            "const style = (e) => getComputedStyle(e);"
+            "return [style(document.documentElement).backgroundColor,"
+            " style(document.getElementById('screen')).color,"
+            " style(document.querySelector('#screen .message')).color];")
+        test.assertGreater(luminance(colours[0]), 0.9)
+        test.assertLess(luminance(colours[1]), 0.3)
+        test.assertLess(luminance(colours[2]), 0.3)
+        for selector in ("#notice", "#again", "#copy", "#screen .cursor"):
+            test.assertFalse(driver.find_element(By.CSS_SELECTOR, selector).is_displayed(),
+                             selector)
+    pdf = printout(driver)
+    text = pdf_text(pdf)
+    for line in screen_text(driver).split("\n"):
+        test.assertIn(line.strip(), text)
+    test.assertNotIn("Run again", text)
+    test.assertNotIn("has ended", text)
+
+
+def printout(driver):
+    import base64
+    return base64.b64decode(driver.execute_cdp_cmd("Page.printToPDF", {
+        "paperWidth": 8.27, "paperHeight": 11.69, "printBackground": True})["data"])
+
+
+def pdf_text(pdf):
+    if shutil.which("pdftotext") is None:
+        raise AssertionError("pdftotext is missing: install poppler-utils")
+    with tempfile.NamedTemporaryFile(suffix=".pdf") as file:
+        file.write(pdf)
+        file.flush()
+        return subprocess.run(["pdftotext", "-layout", file.name, "-"], check=True,
+                              capture_output=True, text=True).stdout
+
+
+def row_offline_when_served(test):
+    driver = test.driver
+    load_page(driver)
+    test.assertEqual(driver.execute_script(
+        "return document.querySelectorAll('link[rel=manifest]').length"), 0)
+    test.assertFalse(driver.execute_script(
+        "return 'serviceWorker' in navigator && navigator.serviceWorker.controller !== null"))
+    with served(pathlib.Path(ARGS.page).resolve().parent) as server:
+        load_page(driver, server.origin + "index.html")
+        driver.set_script_timeout(10)
+        state = driver.execute_async_script(
+            "navigator.serviceWorker.ready.then((r) => arguments[0](r.active.state),"
+            " (e) => arguments[0]('failed: ' + e))")
+        test.assertEqual(state, "activated")
+        test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                         {"installabilityErrors": []})
+        server.stop()
+        load_page(driver, server.origin + "index.html")
+        press(driver, [typed("10\n"), typed("3\n")])
+        test.assertIn("190.399994", screen_text(driver))
+
+
+def row_colours(test):
+    driver = test.driver
+    for colours, dark in (("light", False), ("dark", True)):
+        with emulated(driver, colours=colours):
+            load_page(driver)
+            background, text = driver.execute_script(
+                "return [getComputedStyle(document.documentElement).backgroundColor,"
+                " getComputedStyle(document.getElementById('screen')).color];")
+            test.assertEqual(luminance(background) < 0.5, dark, colours)
+            test.assertGreater(abs(luminance(background) - luminance(text)), 0.5, colours)
+    with emulated(driver, forced="active"):
+        load_page(driver)
+        wait_until(lambda: driver.switch_to.active_element.get_attribute("id") == "keys",
+                   "the keys never had the focus")
+        style = cursor_style(driver)
+        screen = driver.execute_script(
+            "return getComputedStyle(document.documentElement).backgroundColor")
+        test.assertNotEqual(rgb(style["background"]), rgb(screen), "forced colours")
+
+
+def row_screen_reader(test):
+    driver = test.driver
+    load_page(driver)
+    keys = driver.find_element(By.ID, "keys")
+    test.assertEqual(keys.accessible_name, "How many apartments:")
+    driver.execute_script("""
+        window.__spoken = [];
+        const live = (node) => {
+            const element = node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement;
+            const region = element &&
+                element.closest("[aria-live], [role=log], [role=status], [role=alert]");
+            return region !== null && region.getAttribute("aria-live") !== "off";
+        };
+        new MutationObserver((changes) => {
+            for (const change of changes) {
+                if (!live(change.target)) continue;
+                if (change.type === "characterData") window.__spoken.push(change.target.data);
+                for (const node of change.addedNodes) window.__spoken.push(node.textContent);
+            }
+        }).observe(document.body, {subtree: true, childList: true, characterData: true});""")
+    press(driver, [typed("1"), typed("0"), typed("\n")])
+    spoken = driver.execute_script("return window.__spoken")
+    test.assertTrue(any("Average people per apartment:" in text for text in spoken), spoken)
+    for text in spoken:
+        test.assertNotIn(text.strip(), ("1", "10"), spoken)
+    test.assertEqual(keys.accessible_name, "Average people per apartment:")
+    press(driver, [typed("3\n")])
+    spoken = driver.execute_script("return window.__spoken")
+    test.assertTrue(any("(Cubis feet Gas)=190.399994" in text for text in spoken), spoken)
+
+
+def row_idle(test):
+    driver = test.driver
+    load_page(driver)
+    work = web_cost.idle_work(driver, 60)
+    test.assertLessEqual(work, 0.1, f"{work:.3f} s of work in a minute at a prompt")
+    # The keys still reach the answer, after the cursor has come to rest.
+    press(driver, [typed("10\n"), typed("3\n")])
+    test.assertIn("190.399994", screen_text(driver))
+
+
+def row_first_prompt(test):
+    # In a browser of its own, as the benchmark measures it.
+    driver = web_cost.start_browser(ARGS.chromium, ARGS.chromedriver)
+    try:
+        (median, _), (blank, _), files = web_cost.first_prompt(driver, pathlib.Path(ARGS.page), 21)
+    finally:
+        driver.quit()
+    test.assertLessEqual(median, 2 * blank, f"{median:.1f} ms against {blank:.1f} ms")
+    test.assertLess(sum(files.values()), 100_000, files)
+
+
+PAGE_ROWS = [
+    ("a paste costs in proportion to its size", row_paste_cost_in_proportion),
+    ("a 1 MB paste is done in under 2 s, the newest 10,000 lines kept", row_megabyte_paste),
+    ("a typed line's work does not grow with the history", row_typed_line_work_is_flat),
+    ("the newest line, the notice and the buttons stay in view", row_newest_line_in_view),
+    ("a drag selects, Ctrl-C copies, a click gives the keys, Ctrl-A selects the screen",
+     row_select_and_copy),
+    ("Copy report puts the heading and the seven lines on the clipboard", row_copy_report),
+    ("a click anywhere gives the focus back; without it the cursor is hollow", row_focus),
+    ("a stray Enter keeps the report on the screen", row_stray_enter),
+    ("index.html alone is the whole page", row_index_html_alone),
+    ("a phone gets a number keyboard and one line per report line at 360 px", row_phone),
+    ("printed: dark on white, every line, no notice, buttons or cursor", row_print),
+    ("served, it works offline and can be installed; from a file, no worker",
+     row_offline_when_served),
+    ("light or dark as the system prefers; forced colours keep the cursor", row_colours),
+    ("a screen reader hears what the program shows, and the question", row_screen_reader),
+    ("waiting at a prompt costs at most 0.1 s a minute", row_idle),
+    ("the first prompt within 2x a blank page's load", row_first_prompt),
+]
 
 
 class Page(unittest.TestCase):
@@ -283,6 +790,15 @@ class Page(unittest.TestCase):
         for name, steps in KEY_CASES:
             self.expect_as_at_a_terminal(name, steps)
 
+    def test_page_as_people_use_it(self):
+        # Parts of the names, between bars, to try some rows alone.
+        only = os.environ.get("VESPRANDEL_PAGE_ROWS", "").split("|")
+        for name, row in PAGE_ROWS:
+            if not any(part in name for part in only):
+                continue
+            with self.subTest(name):
+                row(self)
+
     def test_ten_and_three(self):
         self.expect_as_at_a_terminal("10 and 3", [typed("10\n"), typed("3\n")])
         self.assertIn("(Cubis feet Gas)=190.399994\n", screen_text(self.driver))
@@ -298,36 +814,38 @@ class Page(unittest.TestCase):
 
     def test_run_again_after_a_report_and_after_a_stop(self):
         fresh, _ = page_screen(self.driver, [typed("10\n"), typed("3\n")])
+        banner = fresh[:fresh.index(":") + 1]
         for name, ending, restart in (
             ("after a report, with Enter", [typed("10\n"), typed("3\n")], "enter"),
             ("after a stop, with the button", [CONTROL_D], "button"),
         ):
             with self.subTest(name):
-                page_screen(self.driver, ending)
+                last, _ = page_screen(self.driver, ending)
                 self.assertTrue(has_ended(self.driver))
                 button = self.driver.find_element(By.ID, "again")
                 self.assertEqual(button.text, "Run again")
                 self.assertIn("ended", self.driver.find_element(By.ID, "notice").text)
+                # A key other than Enter starts nothing.
+                ActionChains(self.driver).send_keys("5").perform()
+                self.assertEqual(screen_text(self.driver), last)
                 if restart == "enter":
                     ActionChains(self.driver).send_keys(Keys.ENTER).perform()
                 else:
                     button.click()
-                # A new dialogue on a cleared screen, with the keys back.
-                self.assertEqual(screen_text(self.driver), fresh[:fresh.index(":") + 1])
+                # A new dialogue below the last one, with the keys back.
+                self.assertEqual(screen_text(self.driver), last + banner)
                 self.assertFalse(has_ended(self.driver))
                 self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "keys")
+                self.assertEqual(cursor_style(self.driver)["display"], "inline-block")
                 press(self.driver, [typed("10\n"), typed("3\n")])
-                self.assertEqual(screen_text(self.driver), fresh)
+                self.assertEqual(screen_text(self.driver), last + fresh)
 
-    def test_page_is_ready_for_keys_and_readers(self):
+    def test_page_is_ready_for_keys(self):
         self.driver.get(page_url())
         wait_for_prompt(self.driver)
-        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "keys")
+        wait_until(lambda: self.driver.switch_to.active_element.get_attribute("id") == "keys",
+                   "the keys never had the focus")
         screen = self.driver.find_element(By.ID, "screen")
-        self.assertEqual(screen.get_attribute("aria-live"), "polite")
-        self.assertEqual(screen.get_attribute("role"), "log")
-        self.assertTrue(self.driver.execute_script(
-            "return document.getElementById('keys').labels.length > 0"))
         self.assertIn("monospace", screen.value_of_css_property("font-family"))
         # Clicking the screen gives the keys back.
         self.driver.execute_script("document.activeElement.blur()")
@@ -384,10 +902,11 @@ class Page(unittest.TestCase):
             self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
     def test_screenshot_of_ten_and_three(self):
-        page_screen(self.driver, [typed("10\n"), typed("3\n")])
-        self.driver.set_window_size(800, 640)
-        png = self.driver.get_screenshot_as_png()
-        self.driver.set_window_size(1000, 800)
+        with emulated(self.driver, colours="dark"):
+            page_screen(self.driver, [typed("10\n"), typed("3\n")])
+            self.driver.set_window_size(800, 640)
+            png = self.driver.get_screenshot_as_png()
+            self.driver.set_window_size(1000, 800)
         colours, pixels = png_pixels(png)
         background = max(colours, key=colours.get)
         # Text in light grey on black, over a real share of the picture.

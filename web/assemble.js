@@ -1,0 +1,54 @@
+// Assembles the page in its folder. The page's script, with the
+// WebAssembly module in it as base64, and its style sheet go into
+// index.html itself: a page opened from the file system may fetch no .wasm,
+// and a page of one file cannot lose a part of itself and shows its first
+// prompt sooner. The content security policy allows that script and that
+// style sheet alone, by their SHA-256. The service worker's cache is named
+// after the contents of every file it keeps.
+//
+//   node assemble.js module.wasm SOURCE_DIR OUT_DIR FILE...
+"use strict";
+const crypto = require("crypto");
+const fs = require("fs");
+const path = require("path");
+
+const [wasm, source, out, ...files] = process.argv.slice(2);
+const read = (file) => fs.readFileSync(path.join(source, file), "utf8");
+const digest = (text) => crypto.createHash("sha256").update(text, "utf8").digest("base64");
+
+function replaceOnce(text, from, to) {
+    const at = text.indexOf(from);
+    if (at < 0 || text.indexOf(from, at + 1) >= 0) {
+        throw new Error(`index.html must hold ${from} once`);
+    }
+    return text.slice(0, at) + to + text.slice(at + from.length);
+}
+
+const script = `\n// Assembled from ${path.basename(wasm)} and vesprandel.js.\n` +
+    `var VESPRANDEL_WASM = "${fs.readFileSync(wasm).toString("base64")}";\n` +
+    read("vesprandel.js");
+const style = "\n" + read("vesprandel.css");
+if (script.includes("</script") || style.includes("</style")) {
+    throw new Error("the script or the style sheet would end its element early");
+}
+let page = read("index.html");
+page = replaceOnce(page, "script-src 'self'", `script-src 'sha256-${digest(script)}'`);
+page = replaceOnce(page, "style-src 'self'", `style-src 'sha256-${digest(style)}'`);
+page = replaceOnce(page, '<link rel="stylesheet" href="vesprandel.css">', `<style>${style}</style>`);
+page = replaceOnce(page, '<script src="vesprandel.js"></script>', `<script>${script}</script>`);
+
+fs.mkdirSync(out, { recursive: true });
+fs.writeFileSync(path.join(out, "index.html"), page);
+for (const file of files) {
+    fs.copyFileSync(path.join(source, file), path.join(out, file));
+}
+
+const kept = ["index.html", ...files].sort();
+const hash = crypto.createHash("sha256");
+for (const file of kept) {
+    hash.update(file + "\0").update(fs.readFileSync(path.join(out, file)));
+}
+const worker = read("service-worker.js")
+    .replace("@VERSION@", hash.digest("hex").slice(0, 16))
+    .replace("@FILES@", kept.map((file) => JSON.stringify(file)).join(", "));
+fs.writeFileSync(path.join(out, "service-worker.js"), worker);
