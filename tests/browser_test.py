@@ -7,6 +7,7 @@ at a terminal, run here on a pseudo-terminal beside it.
 """
 
 import argparse
+import base64
 import functools
 import http.server
 import json
@@ -339,12 +340,27 @@ def set_clipboard(driver, text):
         "navigator.clipboard.writeText(arguments[0]).then(arguments[1], arguments[1])", text)
 
 
-def screen_lines(driver):
-    return driver.execute_script(
-        "return [...document.querySelectorAll('#screen > div > div')].map((line) => {"
-        " const box = line.getBoundingClientRect();"
-        " return {text: line.textContent, top: box.top, bottom: box.bottom,"
-        "         height: box.height}; });")
+def text_box(driver, needle):
+    """Where the last occurrence of this text of one line is drawn on the
+    screen: its box, and on how many lines it is drawn."""
+    return driver.execute_script("""
+        const needle = arguments[0];
+        const walker = document.createTreeWalker(document.getElementById("screen"),
+                                                 NodeFilter.SHOW_TEXT);
+        let found = null;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            const at = node.data.lastIndexOf(needle);
+            if (at >= 0) found = [node, at];
+        }
+        if (found === null) return null;
+        const range = document.createRange();
+        range.setStart(found[0], found[1]);
+        range.setEnd(found[0], found[1] + needle.length);
+        const box = range.getBoundingClientRect();
+        const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0)
+                             .map((r) => Math.round(r.top)));
+        return {top: box.top, bottom: box.bottom, left: box.left, right: box.right,
+                lines: tops.size};""", needle)
 
 
 def in_view(driver, element_id):
@@ -410,7 +426,10 @@ KEY_CASES = [
     # A terminal echoes every character of a line and hands over 4095 of
     # them with its end.
     ("a typed line of 4,100 characters", [typed("1" * 4100 + "\n"), typed("3\n")]),
-    ("a pasted line of 5,000 characters", [pasted("2" * 5000 + "\n3\n")]),
+    # (Alone in its paste: a terminal drops what a paste holds after a line
+    # that has filled its buffer, until the program has read that line.)
+    ("a pasted line of 5,000 characters", [pasted("2" * 5000 + "\n"), typed("10\n"),
+                                            typed("3\n")]),
     # What is typed is shown as text, never read as markup.
     ("answers that look like markup", [typed("<b>1</b>\n"), typed("&amp;\n"),
                                         typed("10\n"), typed("3\n")]),
@@ -476,8 +495,7 @@ def row_newest_line_in_view(test):
                 "return box.bottom <= innerHeight;"), f"{size}: the cursor is out of view")
             press(driver, [typed("10\n"), typed("3\n")])
             next_frame(driver)
-            last = screen_lines(driver)[-2]
-            test.assertIn("Cubis feet Gas", last["text"])
+            last = text_box(driver, "190.399994")
             height = driver.execute_script("return innerHeight")
             test.assertLessEqual(last["bottom"], height, f"{size}: the last report line")
             for element in ("notice", "again", "copy"):
@@ -489,9 +507,8 @@ def row_select_and_copy(test):
     load_page(driver)
     press(driver, [typed("10\n"), typed("3\n")])
     set_clipboard(driver, "")
-    lines = screen_lines(driver)
-    heading = next(line for line in lines if line["text"].startswith("Requirements"))
-    gas = next(line for line in lines if "Cubis" in line["text"])
+    heading = text_box(driver, "Requirements")
+    gas = text_box(driver, "Cubis feet Gas")
     drag(driver, (12, int(heading["top"] + 5)), (400, int(gas["top"] + 5)))
     selected = driver.execute_script("return getSelection().toString()")
     test.assertIn("Maximum Daily Demand (Gal per day)=1200.000000", selected)
@@ -585,25 +602,20 @@ def row_phone(test):
     driver = test.driver
     with emulated(driver, size=(360, 740)):
         load_page(driver)
+        press(driver, [typed("10\n"), typed("3\n")])
+        font_size = driver.execute_script(
+            "return parseFloat(getComputedStyle(document.getElementById('screen')).fontSize)")
+        test.assertGreaterEqual(font_size, 11)
+        lines = screen_text(driver).split("\n")
+        at = lines.index("Requirements for a 100 degree rise demand system ")
+        for line in lines[at:at + 8]:
+            test.assertEqual(text_box(driver, line.strip())["lines"], 1, line)
+        test.assertLessEqual(driver.execute_script(
+            "return document.documentElement.scrollWidth"), 360)
         keys = driver.find_element(By.ID, "keys")
         for attribute, value in (("inputmode", "decimal"), ("autocapitalize", "off"),
                                  ("autocorrect", "off"), ("spellcheck", "false")):
             test.assertEqual(keys.get_dom_attribute(attribute), value, attribute)
-        press(driver, [typed("10\n"), typed("3\n")])
-        line_height = driver.execute_script(
-            "const line = document.querySelector('#screen > div > div');"
-            "return parseFloat(getComputedStyle(line).lineHeight);")
-        font_size = driver.execute_script(
-            "return parseFloat(getComputedStyle(document.getElementById('screen')).fontSize)")
-        test.assertGreaterEqual(font_size, 11)
-        lines = screen_lines(driver)
-        at = next(i for i, line in enumerate(lines) if line["text"].startswith("Requirements"))
-        report = lines[at:at + 8]
-        test.assertIn("Cubis", report[-1]["text"])
-        for line in report:
-            test.assertLess(line["height"], 1.5 * line_height, line["text"])
-        test.assertLessEqual(driver.execute_script(
-            "return document.documentElement.scrollWidth"), 360)
 
 
 def row_print(test):
@@ -631,7 +643,6 @@ def row_print(test):
 
 
 def printout(driver):
-    import base64
     return base64.b64decode(driver.execute_cdp_cmd("Page.printToPDF", {
         "paperWidth": 8.27, "paperHeight": 11.69, "printBackground": True})["data"])
 
@@ -901,19 +912,36 @@ class Page(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
-    def test_screenshot_of_ten_and_three(self):
-        with emulated(self.driver, colours="dark"):
+    def test_screenshots_of_ten_and_three(self):
+        """Pictures of the page after 10 and 3, beside the --screenshot
+        path: at 800x640, on a 360x740 phone (NAME-phone.png) and printed
+        (NAME.pdf)."""
+        shot = pathlib.Path(ARGS.screenshot)
+        for name, size, window, path in (
+            ("a window", None, (800, 640), shot),
+            ("a phone", (360, 740), None, shot.with_name(shot.stem + "-phone.png")),
+        ):
+            with self.subTest(name), emulated(self.driver, size=size, colours="dark"):
+                if window:
+                    self.driver.set_window_size(*window)
+                try:
+                    page_screen(self.driver, [typed("10\n"), typed("3\n")])
+                    next_frame(self.driver)
+                    png = self.driver.get_screenshot_as_png()
+                finally:
+                    self.driver.set_window_size(1000, 800)
+                colours, pixels = png_pixels(png)
+                background = max(colours, key=colours.get)
+                # Text in light grey on black, over a real share of the picture.
+                self.assertEqual(background, b"\x00\x00\x00")
+                self.assertGreater(pixels - colours[background], pixels // 50)
+                self.assertGreater(len(colours), 2)
+                path.write_bytes(png)
+        with self.subTest("printed"):
             page_screen(self.driver, [typed("10\n"), typed("3\n")])
-            self.driver.set_window_size(800, 640)
-            png = self.driver.get_screenshot_as_png()
-            self.driver.set_window_size(1000, 800)
-        colours, pixels = png_pixels(png)
-        background = max(colours, key=colours.get)
-        # Text in light grey on black, over a real share of the picture.
-        self.assertEqual(background, b"\x00\x00\x00")
-        self.assertGreater(pixels - colours[background], pixels // 50)
-        self.assertGreater(len(colours), 2)
-        pathlib.Path(ARGS.screenshot).write_bytes(png)
+            pdf = printout(self.driver)
+            self.assertIn("(Cubis feet Gas)=190.399994", pdf_text(pdf))
+            shot.with_suffix(".pdf").write_bytes(pdf)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
