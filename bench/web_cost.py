@@ -155,6 +155,11 @@ def main():
             driver.get(page.resolve().as_uri())
             wait_for_prompt(driver)
             pastes.append(paste(driver, MEGABYTE_OF_TYPOS))
+    finally:
+        driver.quit()
+    # In a browser of its own, that nothing before can leave work for.
+    driver = start_browser(log_requests=False)
+    try:
         driver.get(page.resolve().as_uri())
         wait_for_prompt(driver)
         idle = idle_work(driver, 60)

@@ -731,13 +731,17 @@ def row_screen_reader(test):
 
 
 def row_idle(test):
-    driver = test.driver
-    load_page(driver)
-    work = web_cost.idle_work(driver, 60)
-    test.assertLessEqual(work, 0.1, f"{work:.3f} s of work in a minute at a prompt")
-    # The keys still reach the answer, after the cursor has come to rest.
-    press(driver, [typed("10\n"), typed("3\n")])
-    test.assertIn("190.399994", screen_text(driver))
+    # In a browser of its own, that the rows before leave no work to.
+    driver = web_cost.start_browser(ARGS.chromium, ARGS.chromedriver, log_requests=False)
+    try:
+        load_page(driver)
+        work = web_cost.idle_work(driver, 60)
+        test.assertLessEqual(work, 0.1, f"{work:.3f} s of work in a minute at a prompt")
+        # The keys still reach the answer, after the cursor has come to rest.
+        press(driver, [typed("10\n"), typed("3\n")])
+        test.assertIn("190.399994", screen_text(driver))
+    finally:
+        driver.quit()
 
 
 def row_first_prompt(test):
