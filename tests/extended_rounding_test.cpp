@@ -40,6 +40,9 @@ const RoundingCase ROUNDING_CASES[] = {
      {false, -62, 0, BIT(62) + BIT(38) + 1},
      0x3F80'0001},
     {"tie to even rounds up from odd", {false, -24, 0, BIT(24) + 3}, 0x3F80'0002},
+    // 1 + 2^-24 + 2^-64: exactly half at 64 bits with the kept part even
+    // stays, and leaves 1 + 2^-24, a tie that goes to even.
+    {"a tie at 64 bits goes to even", {false, -127, BIT(63) + BIT(39), BIT(63)}, 0x3F80'0000},
     // 65 ones: a tie at 64 bits with the kept part odd carries out to 2^64.
     {"64-bit rounding carries out", {false, -65, 1, ~std::uint64_t{0}}, 0x3F80'0000},
     {"largest float", {false, 104, 0, 0xFF'FFFF}, 0x7F7F'FFFF},
@@ -63,6 +66,22 @@ TEST(RoundToSingle, EdgesOfBothRoundings) {
     for (const RoundingCase& c : ROUNDING_CASES) {
         const float rounded = round_to_single(round_to_extended(c.exact));
         EXPECT_EQ(hex(bits_of(rounded)), hex(c.expected_bits)) << c.name;
+    }
+}
+
+// A high word that is already normal is kept as it is, with no shift of
+// the low word into it (by 64, which is undefined). The low words are set
+// at run time, so that the compiler cannot fold the path away.
+TEST(RoundToExtended, NormalHighWordTakesNoShift) {
+    struct Case {
+        std::uint64_t low;
+        std::uint32_t expected_bits;
+    };
+    for (const Case c : {Case{1, 0x3F80'0000}, Case{BIT(63) + 1, 0x3F80'0001}}) {
+        volatile std::uint64_t low = c.low;
+        const float rounded =
+            round_to_single(round_to_extended({false, -127, BIT(63) + BIT(39), low}));
+        EXPECT_EQ(hex(bits_of(rounded)), hex(c.expected_bits)) << c.low;
     }
 }
 
@@ -99,6 +118,26 @@ TEST(SingleFromDouble, RoundsOnceToNearestEven) {
 // infinity times zero is an invalid operation, whose result is the default
 // NaN (negative, quiet) whatever the signs; a NaN answer comes through
 // quieted, with its payload.
+// Divisors of 2^29 and more take a third 32-bit step of the division;
+// the program's own divisors (140000 and 1050) never do. Expected values
+// are the exact quotients rounded to 64 bits and then to 24.
+TEST(QuotientToSingle, EveryPathOfTheDivision) {
+    struct Case {
+        float x;
+        std::uint32_t divisor;
+        std::uint32_t expected_bits;
+    };
+    const Case cases[] = {
+        {1.0F, 3, 0x3EAA'AAAB},           {1.0F, 1U << 30, 0x3080'0000},
+        {3.0F, 3U << 30, 0x3080'0000},    {1.0F, (1U << 31) + 1, 0x3000'0000},
+        {1.0F, 0xFFFF'FFFF, 0x2F80'0000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hex(bits_of(quotient_to_single(c.x, c.divisor))), hex(c.expected_bits))
+            << c.x << " / " << c.divisor;
+    }
+}
+
 TEST(ProductToSingle, DailyDemandOfSpecialAnswers) {
     constexpr std::uint32_t INF = 0x7F80'0000;
     constexpr std::uint32_t NEG_INF = 0xFF80'0000;

@@ -58,6 +58,9 @@ const FormatCase FORMAT_CASES[] = {
 TEST(FormatFigure, SixDecimalsFromSixteenDigits) {
     for (const FormatCase& c : FORMAT_CASES) {
         const FigureText text = format_figure(float_of(c.bits));
+        // Within its own characters: a longer text would have been written
+        // past them, where the output can still look right.
+        ASSERT_LE(text.length, text.chars.size()) << testing::hex(c.bits);
         EXPECT_EQ(std::string(figure_view(text)), c.expected) << testing::hex(c.bits);
     }
 }

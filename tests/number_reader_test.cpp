@@ -61,6 +61,12 @@ const ReadCase GRAMMAR_CASES[] = {
     {"e5", NOT_A_NUMBER, 0, 0},
     {".e5", NOT_A_NUMBER, 0, 1},
     {"-", NOT_A_NUMBER, 0, 1},
+    {"+", NOT_A_NUMBER, 0, 1},
+    {".", NOT_A_NUMBER, 0, 1},
+    {"-.", NOT_A_NUMBER, 0, 2},
+    // A sign belongs to the digits that follow it at once.
+    {"- 5", NOT_A_NUMBER, 0, 1},
+    {"+ 5", NOT_A_NUMBER, 0, 1},
     {"+-1", NOT_A_NUMBER, 0, 1},
     {"-.x", NOT_A_NUMBER, 0, 2},
     {"inf", NOT_A_NUMBER, 0, 0},
@@ -138,6 +144,11 @@ TEST(ReadNumber, RoundsToDoubleThenToSingle) {
 // 1 + 2^-24 + 2^-53: exactly halfway between two doubles.
 const std::string DOUBLE_MIDPOINT = "1.00000005960464488641292746251565404236316680908203125";
 
+const std::string PAST_THE_HUNDREDTH_DIGIT =
+    "0." + std::string(45, '0') +
+    "70064923216240861324955576490922940494093164318981089325668625095948470510688798561455"
+    "45196233538058149352890714202119620823694390310265589505434036254882812500000000000000001";
+
 TEST(ReadNumber, LongAnswersKeepEveryDigitThatMatters) {
     const std::string million_zeros(1'000'000, '0');
     const ReadCase cases[] = {
@@ -155,6 +166,10 @@ TEST(ReadNumber, LongAnswersKeepEveryDigitThatMatters) {
          DOUBLE_MIDPOINT.size() + 1001},
         {DOUBLE_MIDPOINT + std::string(100, '0') + "1", NUMBER, 0x3F80'0001,
          DOUBLE_MIDPOINT.size() + 101},
+        // 175 significant digits whose exact value lies just above 2^-150,
+        // and so reads as the smallest float; its first 100 digits alone
+        // lie below 2^-150 and read as 0.
+        {PAST_THE_HUNDREDTH_DIGIT, NUMBER, 0x0000'0001, PAST_THE_HUNDREDTH_DIGIT.size()},
         // Dropped digits before the point still count their place.
         {"1" + std::string(2000, '0') + "e-2000", NUMBER, ONE, 2007},
         {"1" + std::string(2000, '0'), TOO_LARGE, 0, 2001},

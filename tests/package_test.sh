@@ -27,8 +27,18 @@ deb)
     architecture=$2
     emulator=${3:-}
     deb=$(ls "$build"/vesprandel_*_"$architecture".deb)
-    test "$(dpkg-deb --field "$deb" Architecture)" = "$architecture"
     dpkg-deb -x "$deb" "$work/root"
+    # The fields apt shows a user; the version as the changelog gives it.
+    field() {
+        value=$(dpkg-deb --field "$deb" "$1")
+        test "$value" = "$2" || { echo "$1: $value, not $2"; exit 1; }
+    }
+    field Package vesprandel
+    field Architecture "$architecture"
+    field Section utils
+    field Priority optional
+    field Version "$(gzip -dc "$work/root/usr/share/doc/vesprandel/changelog.gz" |
+        sed -n '1s/^vesprandel (\([^)]*\)).*/\1/p')"
     # The manual and the changelog compressed as Debian wants them, with no
     # name or time in the header (bytes 4 to 7 hold the time).
     for gz in usr/share/man/man1/vesprandel.1.gz usr/share/doc/vesprandel/changelog.gz; do

@@ -69,6 +69,11 @@ const ReportCase REPORT_CASES[] = {
     {"lines ending in CR LF", "10\r\n3\r\n", TEN_AND_THREE},
     {"no line end at all", "10 3", TEN_AND_THREE},
     {"what follows the second answer is never read", "10 3abc", TEN_AND_THREE},
+    // A digit typed counts, whatever its value: the input's end then ends
+    // the answer 0, not an answer never begun.
+    {"a last answer of 0 with no line end", "10\n0",
+     BOTH_PROMPTS + report({"0.000000", "0.000000", "0.000000", "0.000000", "0.000000", "0.000000",
+                            "0.000000"})},
     {"one number split by a second point", "1.5.5\n",
      BOTH_PROMPTS + report({"30.000000", "4.200000", "4.200000", "4998.000000", "6.000000",
                             "0.035700", "4.760000"})},
@@ -84,6 +89,16 @@ const ReportCase REPORT_CASES[] = {
     {"negative zero figures", "0\n-3\n",
      BOTH_PROMPTS + report({"0.000000", "0.000000", "0.000000", "0.000000", "0.000000", "0.000000",
                             "0.000000"})},
+    // The heater input is 47 characters, the longest a figure can be: a
+    // sign, 39 digits, a point and six decimals.
+    {"the longest negative figure", "-1e34\n2\n",
+     BOTH_PROMPTS + report({"-799999953506620500000000000000000000.000000",
+                            "-111999990717941200000000000000000000.000000",
+                            "-111999990717941200000000000000000000.000000",
+                            "-133279993094021500000000000000000000000.000000",
+                            "-159999986739916000000000000000000000.000000",
+                            "-951999952669971000000000000000000.000000",
+                            "-126933330736482900000000000000000000.000000"})},
     {"sixteen significant digits", "1e10\n1e10\n",
      BOTH_PROMPTS + report({"4000000080163509000000.000000", "560000025296640100000.000000",
                             "560000025296640100000.000000", "666400014762615500000000.000000",
@@ -128,6 +143,18 @@ const FaultCase FAULT_CASES[] = {
     {"second answer not a number", piped("10\nx3\n"), BOTH_PROMPTS,
      "vesprandel: the answer to \"Average people per apartment:\" is not a number\n"},
     {"a sign alone", piped("-\n"), BANNER + FIRST_PROMPT,
+     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+    // Something was typed, so the answer was begun: the end of the input
+    // ends it, and it is not a number.
+    {"a minus alone, then the end", piped("-"), BANNER + FIRST_PROMPT,
+     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+    {"a plus alone, then the end", piped("+"), BANNER + FIRST_PROMPT,
+     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+    {"a point alone, then the end", piped("10\n."), BOTH_PROMPTS,
+     "vesprandel: the answer to \"Average people per apartment:\" is not a number\n"},
+    {"a sign and a point, then the end", piped("-."), BANNER + FIRST_PROMPT,
+     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+    {"a sign, white space, a number", piped("- 5\n3\n"), BANNER + FIRST_PROMPT,
      "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
     {"no input at all", piped(""), BANNER + FIRST_PROMPT,
      "vesprandel: input ended before the answer to \"How many apartments:\"\n"},

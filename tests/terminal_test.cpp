@@ -112,23 +112,47 @@ TEST(Terminal, AnswersTypedWithEnterPutTheHeadingOnItsOwnLine) {
     EXPECT_NE(terminal.screen.find("(Cubis feet Gas)=190.399994\r\n"), std::string::npos);
 }
 
+struct TypoCase {
+    const char* name;
+    std::string line;  // typed at the first question, with Enter
+};
+
+// An x and then 5s: a typo, whose rest would read as a number.
+std::string typo_of_fives(std::size_t length) {
+    std::string line(length, '5');
+    line[0] = 'x';
+    return line;
+}
+
+// The whole line goes with the typo, however long: nothing of it may be
+// read as the next answer (3,000 characters are more than a small read
+// buffer takes at once, and the 5s would read as a number too large).
+const TypoCase TYPO_CASES[] = {
+    {"the rest of the line goes with the typo", "ten 5"},
+    {"a line longer than a read", typo_of_fives(3000)},
+};
+
 TEST(Terminal, ATypoIsReportedAndAskedAgain) {
-    Terminal terminal = start_in_terminal();
-    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
-    type(terminal, "ten 5\n");  // the rest of the line goes with the typo
-    ASSERT_TRUE(wait_for(terminal, "please type it again\r\nHow many apartments:"));
-    type(terminal, "10\n");
-    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
-    type(terminal, "3\n");
-    EXPECT_EQ(finish(terminal), 0);
-    EXPECT_NE(terminal.screen.find("How many apartments:ten 5\r\n"
-                                   "vesprandel: the answer to \"How many apartments:\" is not a "
-                                   "number; please type it again\r\n"
-                                   "How many apartments:10\r\n"),
-              std::string::npos)
-        << terminal.screen;
-    EXPECT_NE(terminal.screen.find("(Gal per day)=1200.000000\r\n"), std::string::npos)
-        << terminal.screen;
+    const std::string message =
+        "vesprandel: the answer to \"How many apartments:\" is not a number; please type it "
+        "again\r\n";
+    for (const TypoCase& c : TYPO_CASES) {
+        Terminal terminal = start_in_terminal();
+        ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+        type(terminal, c.line + "\n");
+        ASSERT_TRUE(wait_for(terminal, "please type it again\r\nHow many apartments:")) << c.name;
+        type(terminal, "10\n");
+        ASSERT_TRUE(wait_for(terminal, "Average people per apartment:")) << c.name;
+        type(terminal, "3\n");
+        EXPECT_EQ(finish(terminal), 0) << c.name;
+        EXPECT_NE(terminal.screen.find("How many apartments:" + c.line + "\r\n" + message +
+                                       "How many apartments:10\r\n"),
+                  std::string::npos)
+            << c.name << ": " << terminal.screen;
+        EXPECT_EQ(count(terminal.screen, "please type it again"), 1U) << c.name;
+        EXPECT_NE(terminal.screen.find("(Gal per day)=1200.000000\r\n"), std::string::npos)
+            << c.name;
+    }
 }
 
 TEST(Terminal, ControlDStopsWithAMessageOnAFreshLine) {
