@@ -23,6 +23,8 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
+import urllib.request
 import zlib
 
 from selenium import webdriver
@@ -47,6 +49,7 @@ def typed(text):
 
 BACKSPACE = ("backspace", "")
 CONTROL_D = ("control-d", "")
+CONTROL_SHIFT_D = ("control-shift-d", "")  # or Ctrl-D with Caps Lock: D, not d
 
 
 def pasted(text):
@@ -113,7 +116,7 @@ def terminal_screen(steps):
         open_ = read_until_quiet(master, screen)
         for kind, text in steps:
             data = {"keys": text.encode(), "paste": text.encode(), "backspace": b"\x7f",
-                    "control-d": b"\x04"}[kind]
+                    "control-d": b"\x04", "control-shift-d": b"\x04"}[kind]
             write_all(master, data.replace(b"\n", b"\r") if kind == "keys" else data, screen)
             open_ = read_until_quiet(master, screen)
         # Input that ends without the program's having ended: Ctrl-D, twice
@@ -178,6 +181,9 @@ def press(driver, steps):
             actions.send_keys(Keys.BACKSPACE)
         elif kind == "control-d":
             actions.key_down(Keys.CONTROL).send_keys("d").key_up(Keys.CONTROL)
+        elif kind == "control-shift-d":
+            actions.key_down(Keys.CONTROL).key_down(Keys.SHIFT).send_keys("D")
+            actions.key_up(Keys.SHIFT).key_up(Keys.CONTROL)
         elif kind == "paste":
             driver.execute_script(
                 "const data = new DataTransfer(); data.setData('text/plain', arguments[0]);"
@@ -430,6 +436,15 @@ KEY_CASES = [
     # that has filled its buffer, until the program has read that line.)
     ("a pasted line of 5,000 characters", [pasted("2" * 5000 + "\n"), typed("10\n"),
                                             typed("3\n")]),
+    # 4,095 zeros are handed over, the 5 after them is not: the answer is 0.
+    ("a line of 4,096 characters", [pasted("0" * 4095 + "5\n"), typed("3\n")]),
+    # 6,000 bytes: the first 4,095 of them end in half a character.
+    ("a line of 3,000 two-byte characters", [pasted("\u00e9" * 3000 + "\n"), typed("10\n"),
+                                              typed("3\n")]),
+    # Ctrl-D hands over a typo at once, with Shift or Caps Lock held too.
+    ("Ctrl-D with Shift", [typed("abc"), CONTROL_SHIFT_D, typed("10\n"), typed("3\n")]),
+    ("a paste of more lines than the dialogue takes", [pasted("10\n3\n7\n")]),
+    ("a paste after a digit typed", [typed("1"), pasted("0\n3\n")]),
     # What is typed is shown as text, never read as markup.
     ("answers that look like markup", [typed("<b>1</b>\n"), typed("&amp;\n"),
                                         typed("10\n"), typed("3\n")]),
@@ -447,6 +462,43 @@ def transcript_cases():
 
 # --- the page as people use it -------------------------------------------------
 # Each row takes the test case, whose driver has a 1000x800 window.
+
+
+def row_keys_a_terminal_does_otherwise(test):
+    driver = test.driver
+    load_page(driver)
+    fresh = screen_text(driver)
+    # Home does not move the caret: the 5 goes at the end.
+    ActionChains(driver).send_keys("10").send_keys(Keys.HOME).send_keys("5").send_keys(
+        Keys.ENTER).perform()
+    asked = fresh + "105\nAverage people per apartment:"
+    test.assertEqual(screen_text(driver), asked)
+    # Ctrl-Alt-D (AltGr+D on many keyboards) on an empty line does not end
+    # the input.
+    ActionChains(driver).key_down(Keys.CONTROL).key_down(Keys.ALT).send_keys("d").key_up(
+        Keys.ALT).key_up(Keys.CONTROL).perform()
+    test.assertEqual(screen_text(driver), asked)
+    test.assertFalse(has_ended(driver))
+    # Keys while an input method composes hand nothing over.
+    ActionChains(driver).send_keys("3").perform()
+    driver.execute_script(
+        "document.getElementById('keys').dispatchEvent(new KeyboardEvent('keydown',"
+        " {key: 'Enter', isComposing: true, bubbles: true, cancelable: true}));")
+    test.assertEqual(screen_text(driver), asked + "3")
+    test.assertFalse(has_ended(driver))
+    # An answer that looks like markup shows as typed while it is typed.
+    load_page(driver)
+    ActionChains(driver).send_keys("<b>1</b>&amp;").perform()
+    test.assertEqual(screen_text(driver), fresh + "<b>1</b>&amp;")
+    test.assertEqual(driver.find_elements(By.CSS_SELECTOR, "#screen b"), [])
+    # CR LF and a lone CR in a paste end a line as LF does.
+    shown = []
+    for ends in ("\n", "\r\n", "\r"):
+        load_page(driver)
+        press(driver, [pasted(f"abc{ends}10{ends}3{ends}")])
+        shown.append(screen_text(driver))
+    test.assertIn("190.399994", shown[0])
+    test.assertEqual(shown[1:], [shown[0]] * 2)
 
 
 def row_paste_cost_in_proportion(test):
@@ -756,6 +808,7 @@ def row_first_prompt(test):
 
 
 PAGE_ROWS = [
+    ("Home, Ctrl-Alt-D, a composition, markup as typed and CR line ends", row_keys_a_terminal_does_otherwise),
     ("a paste costs in proportion to its size", row_paste_cost_in_proportion),
     ("a 1 MB paste is done in under 2 s, the newest 10,000 lines kept", row_megabyte_paste),
     ("a typed line's work does not grow with the history", row_typed_line_work_is_flat),
@@ -883,17 +936,40 @@ class Page(unittest.TestCase):
                     wait_for_prompt(self.driver)
                     press(self.driver, [typed("10\n"), typed("3\n")])
                     self.assertIn("190.399994", screen_text(self.driver))
-                    requested = requests_made(self.driver)
+                    log = network_log(self.driver)
+                    requested = requests_made(log)
                     self.assertIn(own + "index.html", requested)
                     for request in requested:
                         self.assertTrue(request.startswith(own), request)
                         self.assertIn(request[len(own):], PAGE_FILES, request)
+                    if own == origin:
+                        self.expect_every_file_referred_to(origin)
+                    self.assertEqual(failed_requests(log), [])
                     errors = [entry for entry in self.driver.get_log("browser")
                               if entry["level"] in ("SEVERE", "WARNING")]
                     self.assertEqual(errors, [])
         finally:
             server.shutdown()
             server.server_close()
+
+    def expect_every_file_referred_to(self, origin):
+        # The service worker takes the page only once it has kept every
+        # file it lists.
+        wait_until(lambda: self.driver.execute_script(
+            "return navigator.serviceWorker.controller !== null"),
+            "the service worker never took the page: a file it keeps is missing")
+        referred = self.driver.execute_script(
+            "return [...document.querySelectorAll('link[href]')].map((link) => link.href)")
+        manifest = origin + "vesprandel.webmanifest"
+        self.assertIn(manifest, referred)
+        with urllib.request.urlopen(manifest) as response:
+            icons = json.load(response)["icons"]
+        referred += [urllib.parse.urljoin(manifest, icon["src"]) for icon in icons]
+        self.assertIn(origin + "favicon.svg", referred)
+        for url in referred:
+            with urllib.request.urlopen(url) as response:
+                self.assertEqual(response.status, 200, url)
+                self.assertGreater(len(response.read()), 0, url)
 
     def test_a_narrow_screen_cuts_no_text(self):
         # A phone's screen, 320 CSS pixels wide (a desktop window cannot be
@@ -953,13 +1029,26 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def requests_made(driver):
-    urls = []
-    for entry in driver.get_log("performance"):
-        message = json.loads(entry["message"])["message"]
-        if message.get("method") == "Network.requestWillBeSent":
-            urls.append(message["params"]["request"]["url"])
-    return urls
+def network_log(driver):
+    """What the browser has logged of the network since it was last asked."""
+    return [json.loads(entry["message"])["message"] for entry in driver.get_log("performance")]
+
+
+def requests_made(log):
+    return [message["params"]["request"]["url"] for message in log
+            if message.get("method") == "Network.requestWillBeSent"]
+
+
+def failed_requests(log):
+    """What the page asked for and did not get."""
+    failed = []
+    for message in log:
+        if message.get("method") == "Network.loadingFailed":
+            failed.append(message["params"].get("errorText"))
+        elif (message.get("method") == "Network.responseReceived" and
+              message["params"]["response"]["status"] >= 400):
+            failed.append(message["params"]["response"]["url"])
+    return failed
 
 
 def main():

@@ -77,6 +77,7 @@ web)
     python=$1
     shift
     unzip_one 'vesprandel-*-web.zip'
-    "$python" "$@" --page "$folder/index.html" Page.test_ten_and_three
+    "$python" "$@" --page "$folder/index.html" Page.test_ten_and_three \
+        Page.test_no_request_but_the_pages_own_files_and_no_error
     ;;
 esac

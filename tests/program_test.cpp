@@ -237,6 +237,8 @@ const TerminalStreamCase TERMINAL_STREAM_CASES[] = {
      "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
     {"standard error a terminal", OutputKind::PIPE, ErrorKind::TERMINAL,
      "vesprandel: the answer to \"How many apartments:\" is not a number\r\n"},
+    {"standard error alone a terminal, the output a file", OutputKind::FILE, ErrorKind::TERMINAL,
+     "vesprandel: the answer to \"How many apartments:\" is not a number\r\n"},
 };
 
 TEST(Program, ATypoFromAPipeIsReportedOnceWhateverTheOtherStreams) {
@@ -248,6 +250,10 @@ TEST(Program, ATypoFromAPipeIsReportedOnceWhateverTheOtherStreams) {
         EXPECT_EQ(result.exit_status, 1) << c.name;
         EXPECT_EQ(result.output.find("Requirements"), std::string::npos) << c.name;
         EXPECT_EQ(result.output.find(FIRST_PROMPT), result.output.rfind(FIRST_PROMPT)) << c.name;
+        // Nothing after the question: a fresh line for the message is the
+        // terminal's business alone.
+        EXPECT_EQ(result.output.rfind(FIRST_PROMPT), result.output.size() - FIRST_PROMPT.size())
+            << c.name << ": " << result.output;
     }
 }
 

@@ -1,5 +1,6 @@
 // The program at a real (pseudo-)terminal: the terminal echoes what is
 // typed, a typo is asked again, and Ctrl-D ends the input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -10,6 +11,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -26,10 +30,19 @@ struct Terminal {
     std::string screen;  // everything the terminal showed, line ends as CR LF
 };
 
-Terminal start_in_terminal() {
+// With an output file, standard output goes there instead, and the
+// terminal keeps the input and the messages.
+Terminal start_in_terminal(const char* output_file = nullptr) {
     Terminal terminal;
     terminal.child = forkpty(&terminal.master, nullptr, nullptr, nullptr);
     if (terminal.child == 0) {
+        if (output_file != nullptr) {
+            const int file = open(output_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
+                _exit(127);
+            }
+            close(file);
+        }
         testing::exec_program({});
     }
     return terminal;
@@ -249,6 +262,33 @@ TEST(Terminal, ATypoEndedByControlDIsReportedAtOnce) {
     EXPECT_EQ(finish(terminal), 0);
     EXPECT_NE(terminal.screen.find("(Gal per day)=1200.000000\r\n"), std::string::npos)
         << terminal.screen;
+}
+
+// Input and messages at the terminal, the output in a file: the message
+// about what Ctrl-D handed over starts on a line of its own after its echo,
+// though nothing on standard output could tell.
+TEST(Terminal, WithTheOutputInAFileMessagesStillStartOnALineOfTheirOwn) {
+    const std::string file =
+        ::testing::TempDir() + "vesprandel-output-" + std::to_string(getpid()) + ".txt";
+    Terminal terminal = start_in_terminal(file.c_str());
+    type(terminal, "abc\x04");
+    ASSERT_TRUE(wait_for(terminal, "please type it again\r\n"));
+    type(terminal, "\x04");
+    EXPECT_EQ(finish(terminal), 1);
+    EXPECT_EQ(terminal.screen,
+              "abc\r\n"
+              "vesprandel: the answer to \"How many apartments:\" is not a number; please type "
+              "it again\r\n"
+              "vesprandel: input ended before the answer to \"How many apartments:\"\r\n");
+    std::ostringstream output;
+    output << std::ifstream(file, std::ios::binary).rdbuf();
+    std::remove(file.c_str());
+    const std::string shown = output.str();
+    // The banner, and the question twice, each time without a line end.
+    EXPECT_EQ(shown.find("How many apartments:How many apartments:"),
+              shown.size() - 2 * std::string_view("How many apartments:").size())
+        << shown;
+    EXPECT_EQ(count(shown, "\r"), 0U);
 }
 
 }  // namespace
