@@ -282,8 +282,8 @@ class emulated:
     """The page as a phone, a printer, or a system's colour settings show
     it, for the length of a with block."""
 
-    def __init__(self, driver, size=None, media="", colours=None, forced=None):
-        self.driver, self.size, self.media = driver, size, media
+    def __init__(self, driver, size=None, media="", colours=None, forced=None, touch=False):
+        self.driver, self.size, self.media, self.touch = driver, size, media, touch
         self.features = []
         if colours:
             self.features.append({"name": "prefers-color-scheme", "value": colours})
@@ -297,9 +297,14 @@ class emulated:
                 "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
                                     {"media": self.media, "features": self.features})
+        if self.touch:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                        {"enabled": True, "maxTouchPoints": 5})
         return self
 
     def __exit__(self, *exception):
+        if self.touch:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "", "features": []})
         if self.size:
             self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
@@ -443,6 +448,8 @@ KEY_CASES = [
                                               typed("3\n")]),
     # Ctrl-D hands over a typo at once, with Shift or Caps Lock held too.
     ("Ctrl-D with Shift", [typed("abc"), CONTROL_SHIFT_D, typed("10\n"), typed("3\n")]),
+    # White space alone is not an empty line: Ctrl-D hands it over.
+    ("Ctrl-D after spaces", [typed("  "), CONTROL_D, typed("10\n"), typed("3\n")]),
     ("a paste of more lines than the dialogue takes", [pasted("10\n3\n7\n")]),
     ("a paste after a digit typed", [typed("1"), pasted("0\n3\n")]),
     # What is typed is shown as text, never read as markup.
@@ -515,14 +522,20 @@ def row_megabyte_paste(test):
     load_page(driver)
     took = web_cost.paste(driver, web_cost.MEGABYTE_OF_TYPOS)
     test.assertLess(took, 2000, f"a 1 MB paste took {took:.0f} ms")
-    lines = screen_text(driver).split("\n")
     # The newest 10,000 lines, each whole: the messages and prompts that
-    # follow the paste's echo.
-    test.assertLessEqual(len(lines), 10000)
-    test.assertGreater(len(lines), 9000)
-    test.assertEqual(lines[-1], "How many apartments:")
-    for line in lines[:-1]:
-        test.assertIn(line, (TYPO_LINE, "How many apartments:" + TYPO_LINE))
+    # follow the paste's echo. And 10,000 still after three typos typed,
+    # each of which adds two lines in a turn.
+    typos = ["How many apartments:abc", TYPO_LINE] * 3
+    for more in (0, 3):
+        press(driver, [typed("abc\n")] * more)
+        lines = screen_text(driver).split("\n")
+        test.assertEqual(len(lines), 10000, f"after {more} typos typed")
+        test.assertEqual(driver.execute_script(
+            "return document.querySelectorAll('#screen > div > div').length"), 10000)
+        newest = len(lines) - 1 - 2 * more
+        test.assertEqual(lines[newest:], typos[:2 * more] + ["How many apartments:"])
+        for line in lines[:newest]:
+            test.assertIn(line, (TYPO_LINE, "How many apartments:" + TYPO_LINE))
 
 
 def row_typed_line_work_is_flat(test):
@@ -576,6 +589,13 @@ def row_select_and_copy(test):
     selected = driver.execute_script("return getSelection().toString()")
     test.assertIn("Vesprandel", selected)
     test.assertIn("(Cubis feet Gas)=190.399994", selected)
+    # A double click selects a word, which stays selected.
+    click_at(driver, (12, int(heading["top"] + 5)))
+    word = text_box(driver, "Requirements")
+    click_at(driver, (int(word["left"] + 20), int(word["top"] + 5)), times=2)
+    test.assertEqual(driver.execute_script("return getSelection().toString()").strip(),
+                     "Requirements")
+    test.assertNotEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
 
 
 def row_copy_report(test):
@@ -590,6 +610,11 @@ def row_copy_report(test):
     at = lines.index("Requirements for a 100 degree rise demand system ")
     test.assertEqual(clipboard(driver), "\n".join(lines[at:at + 8]) + "\n")
     test.assertEqual(len(lines), at + 9)  # the heading, seven figures, the line end
+    # A dialogue stopped before its report has none to copy.
+    load_page(driver)
+    press(driver, [CONTROL_D])
+    test.assertTrue(has_ended(driver))
+    test.assertFalse(driver.find_element(By.ID, "copy").is_displayed())
 
 
 def row_focus(test):
@@ -612,8 +637,24 @@ def row_focus(test):
     test.assertEqual(style["animation"], "none")
     test.assertIn(style["background"], ("rgba(0, 0, 0, 0)", "transparent"))
     test.assertNotEqual(style["borderWidth"], "0px")
-    # Keys typed then go to the answer again.
-    press(driver, [typed("10\n"), typed("3\n")])
+    # Keys typed then go to the answer again, Backspace too, which erases
+    # a whole character (an emoji, as a phone's keyboard puts it in, is two
+    # UTF-16 units).
+    shown = screen_text(driver)
+    press(driver, [typed("12")])
+    driver.execute_script(
+        "const keys = document.getElementById('keys'); keys.value += '\\u{1F600}';"
+        "keys.dispatchEvent(new Event('input'));")
+    test.assertEqual(screen_text(driver), shown + "12\U0001F600")
+    for erased in ("12", "1"):
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        test.assertNotEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
+        press(driver, [BACKSPACE])
+        test.assertFalse(driver.execute_script(
+            "return /\\p{Cs}/u.test(document.getElementById('screen').textContent)"),
+            "half of a character is left on the screen")
+        test.assertEqual(screen_text(driver), shown + erased)
+    press(driver, [typed("0\n"), typed("3\n")])
     test.assertIn("190.399994", screen_text(driver))
     # A double click on Run again starts one dialogue and keeps the keys.
     button = driver.find_element(By.ID, "again")
@@ -668,6 +709,13 @@ def row_phone(test):
         for attribute, value in (("inputmode", "decimal"), ("autocapitalize", "off"),
                                  ("autocorrect", "off"), ("spellcheck", "false")):
             test.assertEqual(keys.get_dom_attribute(attribute), value, attribute)
+    # With a touch screen the field stays editable while the cursor rests
+    # (after ten seconds), or the phone's keyboard would close.
+    with emulated(driver, size=(360, 740), touch=True):
+        load_page(driver)
+        test.assertTrue(driver.execute_script("return matchMedia('(any-pointer: coarse)').matches"))
+        time.sleep(10.5)
+        test.assertFalse(driver.execute_script("return document.getElementById('keys').readOnly"))
 
 
 def row_print(test):
@@ -789,8 +837,16 @@ def row_idle(test):
         load_page(driver)
         work = web_cost.idle_work(driver, 60)
         test.assertLessEqual(work, 0.1, f"{work:.3f} s of work in a minute at a prompt")
-        # The keys still reach the answer, after the cursor has come to rest.
-        press(driver, [typed("10\n"), typed("3\n")])
+        # After the cursor has come to rest, a key makes it blink again, and
+        # the keys still reach the answer.
+        press(driver, [typed("1")])
+        blink = driver.execute_script(
+            "const a = document.querySelector('#screen .cursor').getAnimations();"
+            "return a.length === 1 ? [a[0].playState, a[0].currentTime] : null;")
+        test.assertIsNotNone(blink, "the cursor does not blink after a key")
+        test.assertEqual(blink[0], "running")
+        test.assertLess(blink[1], 1000)
+        press(driver, [typed("0\n"), typed("3\n")])
         test.assertIn("190.399994", screen_text(driver))
     finally:
         driver.quit()

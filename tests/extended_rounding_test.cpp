@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -108,16 +109,18 @@ TEST(SingleFromDouble, RoundsOnceToNearestEven) {
         {3.4028234663852886e38, 0x7F7F'FFFF},
         {1e300, 0x7F80'0000},
         {-1e300, 0xFF80'0000},
+        {-HUGE_VAL, 0xFF80'0000},
+        // A NaN keeps the top 23 bits of its payload, quieted, as the x87
+        // converts it.
+        {bit_copy<double>(std::uint64_t{0x7FF0'0000'2000'0000}), 0x7FC0'0001},
+        {bit_copy<double>(std::uint64_t{0xFFF4'0000'0000'0000}), 0xFFE0'0000},
+        {bit_copy<double>(std::uint64_t{0x7FFF'FFFF'FFFF'FFFF}), 0x7FFF'FFFF},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hex(bits_of(single_from_double(c.value))), hex(c.expected_bits)) << c.value;
     }
 }
 
-// The daily product with an infinite or NaN answer, as the x87 gives it:
-// infinity times zero is an invalid operation, whose result is the default
-// NaN (negative, quiet) whatever the signs; a NaN answer comes through
-// quieted, with its payload.
 // Divisors of 2^29 and more take a third 32-bit step of the division;
 // the program's own divisors (140000 and 1050) never do. Expected values
 // are the exact quotients rounded to 64 bits and then to 24.
@@ -138,6 +141,10 @@ TEST(QuotientToSingle, EveryPathOfTheDivision) {
     }
 }
 
+// The daily product with an infinite or NaN answer, as the x87 gives it:
+// infinity times zero is an invalid operation, whose result is the default
+// NaN (negative, quiet) whatever the signs; a NaN answer comes through
+// quieted, with its payload.
 TEST(ProductToSingle, DailyDemandOfSpecialAnswers) {
     constexpr std::uint32_t INF = 0x7F80'0000;
     constexpr std::uint32_t NEG_INF = 0xFF80'0000;
