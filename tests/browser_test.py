@@ -164,14 +164,6 @@ def has_ended(driver):
     return driver.find_element(By.ID, "again").is_displayed()
 
 
-def wait_for_prompt(driver):
-    deadline = time.monotonic() + 10
-    while "How many apartments:" not in screen_text(driver):
-        if time.monotonic() > deadline:
-            raise AssertionError("the page never showed the first prompt")
-        time.sleep(0.01)
-
-
 def press(driver, steps):
     for kind, text in steps:
         actions = ActionChains(driver)
@@ -195,7 +187,7 @@ def press(driver, steps):
 
 def page_screen(driver, steps):
     driver.get(page_url())
-    wait_for_prompt(driver)
+    web_cost.wait_for_prompt(driver)
     press(driver, steps)
     for _ in range(2):
         if has_ended(driver):
@@ -334,7 +326,7 @@ class served:
 
 def load_page(driver, url=None):
     driver.get(url or page_url())
-    wait_for_prompt(driver)
+    web_cost.wait_for_prompt(driver)
 
 
 def clipboard(driver):
@@ -431,6 +423,7 @@ KEY_CASES = [
     ("a typo ended by Ctrl-D", [typed("abc"), CONTROL_D, typed("10\n"), typed("3\n")]),
     # Ctrl-D hands over the line without its end: the number goes on (103).
     ("a number handed over by Ctrl-D", [typed("10"), CONTROL_D, typed("3\n"), typed("2\n")]),
+    ("one digit handed over by Ctrl-D", [typed("1"), CONTROL_D, typed("0\n"), typed("3\n")]),
     ("text left over from the first line", [typed("10abc\n"), typed("3\n")]),
     ("figures beyond single precision", [typed("1e20 1e20\n")]),
     ("figures beyond single precision, one per line", [typed("1e20\n"), typed("1e20\n")]),
@@ -683,7 +676,7 @@ def row_index_html_alone(test):
     with tempfile.TemporaryDirectory() as folder:
         shutil.copy(source / "index.html", folder)
         driver.get((pathlib.Path(folder) / "index.html").as_uri())
-        wait_for_prompt(driver)
+        web_cost.wait_for_prompt(driver)
         press(driver, [typed("10\n"), typed("3\n")])
         test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver))
         test.assertIn("monospace", driver.find_element(By.ID, "screen")
@@ -722,18 +715,20 @@ def row_print(test):
     driver = test.driver
     load_page(driver)
     press(driver, [typed("abc\n"), typed("10\n"), typed("3\n")])
-    with emulated(driver, media="print"):
-        colours = driver.execute_script(
-            "const style = (e) => getComputedStyle(e);"
-            "return [style(document.documentElement).backgroundColor,"
-            " style(document.getElementById('screen')).color,"
-            " style(document.querySelector('#screen .message')).color];")
-        test.assertGreater(luminance(colours[0]), 0.9)
-        test.assertLess(luminance(colours[1]), 0.3)
-        test.assertLess(luminance(colours[2]), 0.3)
-        for selector in ("#notice", "#again", "#copy", "#screen .cursor"):
-            test.assertFalse(driver.find_element(By.CSS_SELECTOR, selector).is_displayed(),
-                             selector)
+    # Dark on white whatever colours the system prefers on the screen.
+    for scheme in ("light", "dark"):
+        with emulated(driver, media="print", colours=scheme):
+            colours = driver.execute_script(
+                "const style = (e) => getComputedStyle(e);"
+                "return [style(document.documentElement).backgroundColor,"
+                " style(document.getElementById('screen')).color,"
+                " style(document.querySelector('#screen .message')).color];")
+            test.assertGreater(luminance(colours[0]), 0.9, scheme)
+            test.assertLess(luminance(colours[1]), 0.3, scheme)
+            test.assertLess(luminance(colours[2]), 0.3, scheme)
+            for selector in ("#notice", "#again", "#copy", "#screen .cursor"):
+                test.assertFalse(driver.find_element(By.CSS_SELECTOR, selector).is_displayed(),
+                                 selector)
     pdf = printout(driver)
     text = pdf_text(pdf)
     for line in screen_text(driver).split("\n"):
@@ -767,16 +762,24 @@ def row_offline_when_served(test):
     with served(pathlib.Path(ARGS.page).resolve().parent) as server:
         load_page(driver, server.origin + "index.html")
         driver.set_script_timeout(10)
+        # Ready once a worker is active; activated once it has kept the files.
         state = driver.execute_async_script(
-            "navigator.serviceWorker.ready.then((r) => arguments[0](r.active.state),"
-            " (e) => arguments[0]('failed: ' + e))")
+            "const done = arguments[0];"
+            "navigator.serviceWorker.ready.then((r) => {"
+            "  const worker = r.active;"
+            "  const settled = () => worker.state !== 'activating';"
+            "  if (settled()) { done(worker.state); return; }"
+            "  worker.addEventListener('statechange', () => settled() && done(worker.state));"
+            "}, (e) => done('failed: ' + e))")
         test.assertEqual(state, "activated")
         test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
                          {"installabilityErrors": []})
         server.stop()
-        load_page(driver, server.origin + "index.html")
-        press(driver, [typed("10\n"), typed("3\n")])
-        test.assertIn("190.399994", screen_text(driver))
+        # Offline, by the page's name and by its folder's.
+        for url in (server.origin + "index.html", server.origin):
+            load_page(driver, url)
+            press(driver, [typed("10\n"), typed("3\n")])
+            test.assertIn("190.399994", screen_text(driver), url)
 
 
 def row_colours(test):
@@ -839,6 +842,10 @@ def row_idle(test):
         test.assertLessEqual(work, 0.1, f"{work:.3f} s of work in a minute at a prompt")
         # After the cursor has come to rest, a key makes it blink again, and
         # the keys still reach the answer.
+        test.assertEqual(driver.execute_script(
+            "return document.querySelector('#screen .cursor').getAnimations()"
+            ".filter((a) => a.playState === 'running').length"), 0,
+            "the cursor still blinks after a minute")
         press(driver, [typed("1")])
         blink = driver.execute_script(
             "const a = document.querySelector('#screen .cursor').getAnimations();"
@@ -966,7 +973,7 @@ class Page(unittest.TestCase):
 
     def test_page_is_ready_for_keys(self):
         self.driver.get(page_url())
-        wait_for_prompt(self.driver)
+        web_cost.wait_for_prompt(self.driver)
         wait_until(lambda: self.driver.switch_to.active_element.get_attribute("id") == "keys",
                    "the keys never had the focus")
         screen = self.driver.find_element(By.ID, "screen")
@@ -989,7 +996,7 @@ class Page(unittest.TestCase):
                     self.driver.get_log("performance")
                     self.driver.get_log("browser")
                     self.driver.get(url)
-                    wait_for_prompt(self.driver)
+                    web_cost.wait_for_prompt(self.driver)
                     press(self.driver, [typed("10\n"), typed("3\n")])
                     self.assertIn("190.399994", screen_text(self.driver))
                     log = network_log(self.driver)
@@ -1081,8 +1088,15 @@ class Page(unittest.TestCase):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves files, says nothing, and lets the browser keep no copy of
+    its own: offline, only the page's service worker can give the page."""
+
     def log_message(self, format, *args):
         pass
+
+    def end_headers(self):
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
 
 
 def network_log(driver):
