@@ -468,9 +468,9 @@ def row_keys_a_terminal_does_otherwise(test):
     driver = test.driver
     load_page(driver)
     fresh = screen_text(driver)
-    # Home does not move the caret: the 5 goes at the end.
-    ActionChains(driver).send_keys("10").send_keys(Keys.HOME).send_keys("5").send_keys(
-        Keys.ENTER).perform()
+    # Home and the arrows do not move the caret: the 5 goes at the end.
+    ActionChains(driver).send_keys("10").send_keys(Keys.HOME).send_keys(
+        Keys.ARROW_LEFT).send_keys("5").send_keys(Keys.ENTER).perform()
     asked = fresh + "105\nAverage people per apartment:"
     test.assertEqual(screen_text(driver), asked)
     # Ctrl-Alt-D (AltGr+D on many keyboards) on an empty line does not end
@@ -508,6 +508,9 @@ def row_paste_cost_in_proportion(test):
     load_page(driver)
     large = web_cost.paste(driver, "abc\n" * 4096)
     test.assertLessEqual(large, 20 * small + 20, f"256 lines {small:.0f} ms, 16x {large:.0f} ms")
+    # Every line of it answered, though its output (4,096 messages, over
+    # 400 KB) is taken from the program in several parts.
+    test.assertEqual(screen_text(driver).count(TYPO_LINE), 4096)
 
 
 def row_megabyte_paste(test):
@@ -538,7 +541,8 @@ def row_typed_line_work_is_flat(test):
     first = typed_line_ms(driver)
     web_cost.paste(driver, "abc\n" * 2000)
     later = typed_line_ms(driver)
-    test.assertLessEqual(later, 2.5 * first + 0.5, f"{first:.2f} ms, after 2,000 typos {later:.2f} ms")
+    test.assertLessEqual(later, 2.5 * first + 0.5,
+                         f"{first:.2f} ms, after 2,000 typos {later:.2f} ms")
 
 
 def row_newest_line_in_view(test):
@@ -603,11 +607,13 @@ def row_copy_report(test):
     at = lines.index("Requirements for a 100 degree rise demand system ")
     test.assertEqual(clipboard(driver), "\n".join(lines[at:at + 8]) + "\n")
     test.assertEqual(len(lines), at + 9)  # the heading, seven figures, the line end
-    # A dialogue stopped before its report has none to copy.
-    load_page(driver)
-    press(driver, [CONTROL_D])
-    test.assertTrue(has_ended(driver))
-    test.assertFalse(driver.find_element(By.ID, "copy").is_displayed())
+    # A dialogue stopped before its report has none to copy: at the end of
+    # the input, or on answers whose figures are too large.
+    for stop in ([CONTROL_D], [typed("1e20 1e20\n")]):
+        load_page(driver)
+        press(driver, stop)
+        test.assertTrue(has_ended(driver))
+        test.assertFalse(driver.find_element(By.ID, "copy").is_displayed(), stop)
 
 
 def row_focus(test):
@@ -682,6 +688,18 @@ def row_index_html_alone(test):
         test.assertIn("monospace", driver.find_element(By.ID, "screen")
                       .value_of_css_property("font-family"))
         test.assertTrue(has_ended(driver))
+    # A browser without Uint8Array.fromBase64 (most before 2025) decodes the
+    # module itself.
+    script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": "delete Uint8Array.fromBase64;"})
+    try:
+        load_page(driver)
+        test.assertFalse(driver.execute_script("return 'fromBase64' in Uint8Array"))
+        press(driver, [typed("10\n"), typed("3\n")])
+        test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver))
+    finally:
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                               {"identifier": script["identifier"]})
 
 
 def row_phone(test):
@@ -805,6 +823,8 @@ def row_colours(test):
 def row_screen_reader(test):
     driver = test.driver
     load_page(driver)
+    # The page says its language, which a screen reader speaks it in.
+    test.assertEqual(driver.execute_script("return document.documentElement.lang"), "en")
     keys = driver.find_element(By.ID, "keys")
     test.assertEqual(keys.accessible_name, "How many apartments:")
     driver.execute_script("""
@@ -830,7 +850,13 @@ def row_screen_reader(test):
     test.assertEqual(keys.accessible_name, "Average people per apartment:")
     press(driver, [typed("3\n")])
     spoken = driver.execute_script("return window.__spoken")
-    test.assertTrue(any("(Cubis feet Gas)=190.399994" in text for text in spoken), spoken)
+    for line in ("Requirements for a 100 degree rise demand system",
+                 "Maximum Daily Demand (Gal per day)=1200.000000",
+                 "(Cubis feet Gas)=190.399994"):
+        test.assertTrue(any(line in text for text in spoken), f"{line}: {spoken}")
+    # The region holds what was said last, not all that was ever said.
+    test.assertNotIn("Average people per apartment:", driver.execute_script(
+        "return document.getElementById('spoken').textContent"))
 
 
 def row_idle(test):
@@ -871,7 +897,8 @@ def row_first_prompt(test):
 
 
 PAGE_ROWS = [
-    ("Home, Ctrl-Alt-D, a composition, markup as typed and CR line ends", row_keys_a_terminal_does_otherwise),
+    ("Home, Ctrl-Alt-D, a composition, markup as typed and CR line ends",
+     row_keys_a_terminal_does_otherwise),
     ("a paste costs in proportion to its size", row_paste_cost_in_proportion),
     ("a 1 MB paste is done in under 2 s, the newest 10,000 lines kept", row_megabyte_paste),
     ("a typed line's work does not grow with the history", row_typed_line_work_is_flat),
@@ -881,7 +908,7 @@ PAGE_ROWS = [
     ("Copy report puts the heading and the seven lines on the clipboard", row_copy_report),
     ("a click anywhere gives the focus back; without it the cursor is hollow", row_focus),
     ("a stray Enter keeps the report on the screen", row_stray_enter),
-    ("index.html alone is the whole page", row_index_html_alone),
+    ("index.html alone is the whole page, in older browsers too", row_index_html_alone),
     ("a phone gets a number keyboard and one line per report line at 360 px", row_phone),
     ("printed: dark on white, every line, no notice, buttons or cursor", row_print),
     ("served, it works offline and can be installed; from a file, no worker",
@@ -956,8 +983,9 @@ class Page(unittest.TestCase):
                 button = self.driver.find_element(By.ID, "again")
                 self.assertEqual(button.text, "Run again")
                 self.assertIn("ended", self.driver.find_element(By.ID, "notice").text)
-                # A key other than Enter starts nothing.
+                # A key other than Enter starts nothing, and a paste shows nothing.
                 ActionChains(self.driver).send_keys("5").perform()
+                press(self.driver, [pasted("7\n")])
                 self.assertEqual(screen_text(self.driver), last)
                 if restart == "enter":
                     ActionChains(self.driver).send_keys(Keys.ENTER).perform()
@@ -968,6 +996,7 @@ class Page(unittest.TestCase):
                 self.assertFalse(has_ended(self.driver))
                 self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "keys")
                 self.assertEqual(cursor_style(self.driver)["display"], "inline-block")
+                self.assertFalse(self.driver.find_element(By.ID, "copy").is_displayed())
                 press(self.driver, [typed("10\n"), typed("3\n")])
                 self.assertEqual(screen_text(self.driver), last + fresh)
 

@@ -141,6 +141,29 @@ TEST(QuotientToSingle, EveryPathOfTheDivision) {
     }
 }
 
+// A factor of 2^16 or more makes the product of two significands overflow
+// 64 bits: it takes a wide product of its own, which the program's own
+// factors (40 and 1190) never do. Expected values from the x87.
+TEST(ProductToSingle, FactorsOfSeventeenBitsAndMore) {
+    struct Case {
+        float x;
+        float y;
+        std::uint32_t factor;
+        std::uint32_t expected_bits;
+    };
+    const Case cases[] = {
+        {16777215.0F, 16777215.0F, 65537, 0x5F80'007F},
+        {16777215.0F, 16777215.0F, 0xFFFF'FFFF, 0x677F'FFFE},
+        {float_of(0x3F80'0001), float_of(0x3F80'0001), 65537, 0x4780'0082},
+        {3.0F, 5.0F, 100000, 0x49B7'1B00},
+        {-16777215.0F, float_of(0x0DA2'4260), 0xFFFF'FFFF, 0xA9A2'425F},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hex(bits_of(product_to_single(c.x, c.y, c.factor))), hex(c.expected_bits))
+            << c.x << " x " << c.y << " x " << c.factor;
+    }
+}
+
 // The daily product with an infinite or NaN answer, as the x87 gives it:
 // infinity times zero is an invalid operation, whose result is the default
 // NaN (negative, quiet) whatever the signs; a NaN answer comes through
