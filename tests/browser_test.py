@@ -581,11 +581,22 @@ def row_select_and_copy(test):
     # A click without a drag gives the keys back.
     click_at(driver, (200, int(heading["top"] + 5)))
     test.assertEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
-    # Ctrl-A selects the screen.
+    # Ctrl-A selects the screen, and Ctrl-C copies it.
+    set_clipboard(driver, "")
     ActionChains(driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
     selected = driver.execute_script("return getSelection().toString()")
     test.assertIn("Vesprandel", selected)
     test.assertIn("(Cubis feet Gas)=190.399994", selected)
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    copied = clipboard(driver)
+    test.assertTrue(copied.lstrip().startswith("Vesprandel"), copied)
+    test.assertIn("How many apartments:10\nAverage people per apartment:3\n", copied)
+    # A short drag selects too (a click first, to drop the selection).
+    click_at(driver, (12, int(heading["top"] + 5)))
+    figure = text_box(driver, "1200.000000")
+    drag(driver, (int(figure["left"]) + 1, int(figure["top"] + 5)),
+         (int(figure["right"]) - 1, int(figure["top"] + 5)))
+    test.assertIn("200.00000", driver.execute_script("return getSelection().toString()"))
     # A double click selects a word, which stays selected.
     click_at(driver, (12, int(heading["top"] + 5)))
     word = text_box(driver, "Requirements")
@@ -607,10 +618,18 @@ def row_copy_report(test):
     at = lines.index("Requirements for a 100 degree rise demand system ")
     test.assertEqual(clipboard(driver), "\n".join(lines[at:at + 8]) + "\n")
     test.assertEqual(len(lines), at + 9)  # the heading, seven figures, the line end
-    # A dialogue stopped before its report has none to copy: at the end of
-    # the input, or on answers whose figures are too large.
+    # Enter on the focused button copies again; it does not run the program again.
+    driver.execute_script("document.getElementById('notice').textContent = ''")
+    driver.execute_script("document.getElementById('copy').focus()")
+    ActionChains(driver).send_keys(Keys.ENTER).perform()
+    wait_until(lambda: "clipboard" in driver.find_element(By.ID, "notice").text,
+               "Enter on the button did not copy the report")
+    test.assertEqual(screen_text(driver).split("\n"), lines)
+    test.assertTrue(has_ended(driver))
+    # A run stopped before its report has none to copy (not the last run's):
+    # at the end of the input, or on answers whose figures are too large.
     for stop in ([CONTROL_D], [typed("1e20 1e20\n")]):
-        load_page(driver)
+        driver.find_element(By.ID, "again").click()
         press(driver, stop)
         test.assertTrue(has_ended(driver))
         test.assertFalse(driver.find_element(By.ID, "copy").is_displayed(), stop)
@@ -793,8 +812,9 @@ def row_offline_when_served(test):
         test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
                          {"installabilityErrors": []})
         server.stop()
-        # Offline, by the page's name and by its folder's.
-        for url in (server.origin + "index.html", server.origin):
+        # Offline, by the page's name, by its folder's, and with a query.
+        for url in (server.origin + "index.html", server.origin,
+                    server.origin + "index.html?from=home"):
             load_page(driver, url)
             press(driver, [typed("10\n"), typed("3\n")])
             test.assertIn("190.399994", screen_text(driver), url)
@@ -827,6 +847,10 @@ def row_screen_reader(test):
     test.assertEqual(driver.execute_script("return document.documentElement.lang"), "en")
     keys = driver.find_element(By.ID, "keys")
     test.assertEqual(keys.accessible_name, "How many apartments:")
+    # Its description says how to answer and how to end.
+    test.assertIn("Ctrl-D", driver.execute_script(
+        "const help = document.getElementById(document.getElementById('keys')"
+        ".getAttribute('aria-describedby') || 'none'); return help ? help.textContent : ''"))
     driver.execute_script("""
         window.__spoken = [];
         const live = (node) => {
@@ -849,6 +873,7 @@ def row_screen_reader(test):
         test.assertNotIn(text.strip(), ("1", "10"), spoken)
     test.assertEqual(keys.accessible_name, "Average people per apartment:")
     press(driver, [typed("3\n")])
+    test.assertEqual(keys.accessible_name, "The program has ended: Enter runs it again")
     spoken = driver.execute_script("return window.__spoken")
     for line in ("Requirements for a 100 degree rise demand system",
                  "Maximum Daily Demand (Gal per day)=1200.000000",
