@@ -516,8 +516,22 @@ def row_paste_cost_in_proportion(test):
 def row_megabyte_paste(test):
     driver = test.driver
     load_page(driver)
+    # Lines are counted as they are added to their blocks.
+    driver.execute_script("""
+        window.__lines_built = 0;
+        const screenElement = document.getElementById("screen");
+        new MutationObserver((changes) => {
+            for (const change of changes) {
+                if (change.target.parentNode === screenElement) {
+                    window.__lines_built += change.addedNodes.length;
+                }
+            }
+        }).observe(screenElement, {subtree: true, childList: true});""")
     took = web_cost.paste(driver, web_cost.MEGABYTE_OF_TYPOS)
     test.assertLess(took, 2000, f"a 1 MB paste took {took:.0f} ms")
+    # Of its 524,289 lines on the screen, only the newest 10,000 are ever built.
+    built = driver.execute_script("return window.__lines_built")
+    test.assertLessEqual(built, 10000, f"{built} lines built")
     # The newest 10,000 lines, each whole: the messages and prompts that
     # follow the paste's echo. And 10,000 still after three typos typed,
     # each of which adds two lines in a turn.
