@@ -62,16 +62,23 @@ def start_browser(chromium=None, chromedriver=None, log_requests=True):
         options=options)
 
 
+def network_log(driver):
+    """What the browser has logged of the network since it was last asked."""
+    return [json.loads(entry["message"])["message"] for entry in driver.get_log("performance")]
+
+
+def requests_made(log):
+    return [message["params"]["request"]["url"] for message in log
+            if message.get("method") == "Network.requestWillBeSent"]
+
+
 def loaded_bytes(driver):
     """The files the page requested since the log was last read, and their
     sizes on disk."""
     files = {}
-    for entry in driver.get_log("performance"):
-        message = json.loads(entry["message"])["message"]
-        if message.get("method") == "Network.requestWillBeSent":
-            url = message["params"]["request"]["url"]
-            path = pathlib.Path(urllib.parse.unquote(urllib.parse.urlparse(url).path))
-            files[path.name] = path.stat().st_size
+    for url in requests_made(network_log(driver)):
+        path = pathlib.Path(urllib.parse.unquote(urllib.parse.urlparse(url).path))
+        files[path.name] = path.stat().st_size
     return files
 
 

@@ -1067,8 +1067,8 @@ class Page(unittest.TestCase):
                     web_cost.wait_for_prompt(self.driver)
                     press(self.driver, [typed("10\n"), typed("3\n")])
                     self.assertIn("190.399994", screen_text(self.driver))
-                    log = network_log(self.driver)
-                    requested = requests_made(log)
+                    log = web_cost.network_log(self.driver)
+                    requested = web_cost.requests_made(log)
                     self.assertIn(own + "index.html", requested)
                     for request in requested:
                         self.assertTrue(request.startswith(own), request)
@@ -1165,16 +1165,6 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
-
-
-def network_log(driver):
-    """What the browser has logged of the network since it was last asked."""
-    return [json.loads(entry["message"])["message"] for entry in driver.get_log("performance")]
-
-
-def requests_made(log):
-    return [message["params"]["request"]["url"] for message in log
-            if message.get("method") == "Network.requestWillBeSent"]
 
 
 def failed_requests(log):

@@ -137,25 +137,23 @@ ProgramRun with_streams(std::string input, InputKind input_kind, OutputKind outp
     return run;
 }
 
+// The message for an answer that is not a number, to each question.
+const std::string FIRST_NOT_A_NUMBER =
+    "vesprandel: the answer to \"How many apartments:\" is not a number\n";
+const std::string SECOND_NOT_A_NUMBER =
+    "vesprandel: the answer to \"Average people per apartment:\" is not a number\n";
+
 const FaultCase FAULT_CASES[] = {
-    {"first answer not a number", piped("abc\n3\n"), BANNER + FIRST_PROMPT,
-     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
-    {"second answer not a number", piped("10\nx3\n"), BOTH_PROMPTS,
-     "vesprandel: the answer to \"Average people per apartment:\" is not a number\n"},
-    {"a sign alone", piped("-\n"), BANNER + FIRST_PROMPT,
-     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+    {"first answer not a number", piped("abc\n3\n"), BANNER + FIRST_PROMPT, FIRST_NOT_A_NUMBER},
+    {"second answer not a number", piped("10\nx3\n"), BOTH_PROMPTS, SECOND_NOT_A_NUMBER},
+    {"a sign alone", piped("-\n"), BANNER + FIRST_PROMPT, FIRST_NOT_A_NUMBER},
     // Something was typed, so the answer was begun: the end of the input
     // ends it, and it is not a number.
-    {"a minus alone, then the end", piped("-"), BANNER + FIRST_PROMPT,
-     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
-    {"a plus alone, then the end", piped("+"), BANNER + FIRST_PROMPT,
-     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
-    {"a point alone, then the end", piped("10\n."), BOTH_PROMPTS,
-     "vesprandel: the answer to \"Average people per apartment:\" is not a number\n"},
-    {"a sign and a point, then the end", piped("-."), BANNER + FIRST_PROMPT,
-     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
-    {"a sign, white space, a number", piped("- 5\n3\n"), BANNER + FIRST_PROMPT,
-     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+    {"a minus alone, then the end", piped("-"), BANNER + FIRST_PROMPT, FIRST_NOT_A_NUMBER},
+    {"a plus alone, then the end", piped("+"), BANNER + FIRST_PROMPT, FIRST_NOT_A_NUMBER},
+    {"a point alone, then the end", piped("10\n."), BOTH_PROMPTS, SECOND_NOT_A_NUMBER},
+    {"a sign and a point, then the end", piped("-."), BANNER + FIRST_PROMPT, FIRST_NOT_A_NUMBER},
+    {"a sign, white space, a number", piped("- 5\n3\n"), BANNER + FIRST_PROMPT, FIRST_NOT_A_NUMBER},
     {"no input at all", piped(""), BANNER + FIRST_PROMPT,
      "vesprandel: input ended before the answer to \"How many apartments:\"\n"},
     {"only blank lines", piped("\n\n\n"), BANNER + FIRST_PROMPT,
