@@ -270,17 +270,31 @@ def luminance(css):
     return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255
 
 
+def contrast(first, second):
+    """The contrast ratio of two colours, as accessibility guidelines
+    measure it (4.5 and more for text)."""
+    def relative(css):
+        linear = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+                  for v in (c / 255 for c in rgb(css))]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    lighter, darker = sorted((relative(first), relative(second)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
 class emulated:
     """The page as a phone, a printer, or a system's colour settings show
     it, for the length of a with block."""
 
-    def __init__(self, driver, size=None, media="", colours=None, forced=None, touch=False):
+    def __init__(self, driver, size=None, media="", colours=None, forced=None, touch=False,
+                 motion=None):
         self.driver, self.size, self.media, self.touch = driver, size, media, touch
         self.features = []
         if colours:
             self.features.append({"name": "prefers-color-scheme", "value": colours})
         if forced:
             self.features.append({"name": "forced-colors", "value": forced})
+        if motion:
+            self.features.append({"name": "prefers-reduced-motion", "value": motion})
 
     def __enter__(self):
         if self.size:
@@ -436,6 +450,8 @@ KEY_CASES = [
                                             typed("3\n")]),
     # 4,095 zeros are handed over, the 5 after them is not: the answer is 0.
     ("a line of 4,096 characters", [pasted("0" * 4095 + "5\n"), typed("3\n")]),
+    # 4,095 characters are all handed over: the answer is 5.
+    ("a line of 4,095 characters", [pasted("0" * 4094 + "5\n"), typed("3\n")]),
     # 6,000 bytes: the first 4,095 of them end in half a character.
     ("a line of 3,000 two-byte characters", [pasted("\u00e9" * 3000 + "\n"), typed("10\n"),
                                               typed("3\n")]),
@@ -468,9 +484,10 @@ def row_keys_a_terminal_does_otherwise(test):
     driver = test.driver
     load_page(driver)
     fresh = screen_text(driver)
-    # Home and the arrows do not move the caret: the 5 goes at the end.
+    # Home, Page Up and the arrows do not move the caret: the 5 goes at the end.
     ActionChains(driver).send_keys("10").send_keys(Keys.HOME).send_keys(
-        Keys.ARROW_LEFT).send_keys("5").send_keys(Keys.ENTER).perform()
+        Keys.ARROW_LEFT).send_keys(Keys.ARROW_UP).send_keys(Keys.PAGE_UP).send_keys(
+        "5").send_keys(Keys.ENTER).perform()
     asked = fresh + "105\nAverage people per apartment:"
     test.assertEqual(screen_text(driver), asked)
     # Ctrl-Alt-D (AltGr+D on many keyboards) on an empty line does not end
@@ -546,6 +563,18 @@ def row_megabyte_paste(test):
         test.assertEqual(lines[newest:], typos[:2 * more] + ["How many apartments:"])
         for line in lines[:newest]:
             test.assertIn(line, (TYPO_LINE, "How many apartments:" + TYPO_LINE))
+    # The oldest lines go as new ones come, and leave nothing behind them.
+    press(driver, [pasted("abc\n" * 150)])
+    test.assertEqual(len(screen_text(driver).split("\n")), 10000)
+    test.assertLessEqual(driver.execute_script(
+        "return document.getElementById('screen').children.length"), 101, "blocks left empty")
+    # Empty lines are lines too.
+    press(driver, [pasted("\n" * 12000)])
+    test.assertEqual(screen_text(driver).split("\n"), [""] * 10000)
+    press(driver, [typed("abc\n")] * 3)
+    lines = screen_text(driver).split("\n")
+    test.assertEqual(len(lines), 10000)
+    test.assertEqual(lines[-7:], ["abc"] + typos[1:] + ["How many apartments:"])
 
 
 def row_typed_line_work_is_flat(test):
@@ -576,6 +605,71 @@ def row_newest_line_in_view(test):
             test.assertLessEqual(last["bottom"], height, f"{size}: the last report line")
             for element in ("notice", "again", "copy"):
                 test.assertTrue(in_view(driver, element), f"{size}: {element} out of view")
+    # Scrolled up to read, the screen waits there; a key brings the newest
+    # line back.
+    cursor_in_view = ("const box = document.querySelector('#screen .cursor')"
+                      ".getBoundingClientRect(); return box.top >= 0 && box.bottom <= innerHeight;")
+    load_page(driver)
+    press(driver, [typed("\n" * 60)])
+    next_frame(driver)
+    driver.execute_script("window.scrollTo(0, 0)")
+    next_frame(driver)
+    test.assertFalse(driver.execute_script(cursor_in_view))
+    press(driver, [typed("1")])
+    next_frame(driver)
+    test.assertTrue(driver.execute_script(cursor_in_view), "a key left the newest line out of view")
+    # Lines that come faster than frames are drawn: the page's own scrolls,
+    # which arrive a frame late, do not count as the user's.
+    load_page(driver)
+    driver.set_script_timeout(10)
+    driver.execute_async_script("""
+        const done = arguments[0];
+        const keys = document.getElementById("keys");
+        let count = 0;
+        const timer = setInterval(() => {
+            const data = new DataTransfer();
+            data.setData("text/plain", "abc\\n");
+            keys.dispatchEvent(new ClipboardEvent("paste",
+                {clipboardData: data, bubbles: true, cancelable: true}));
+            if (++count === 100) {
+                clearInterval(timer);
+                requestAnimationFrame(() => requestAnimationFrame(() => done()));
+            }
+        }, 3);""")
+    test.assertTrue(driver.execute_script(cursor_in_view), "lines in quick turns left the view")
+
+
+def row_lines_on_the_page(test):
+    driver = test.driver
+    load_page(driver)
+    measure = """
+        const screen = document.getElementById("screen");
+        const lines = [...screen.querySelectorAll(":scope > div > div")];
+        const boxes = lines.map((line) => line.getBoundingClientRect());
+        const tops = boxes.map((box) => box.top + scrollY);
+        return {first: tops[0], steps: tops.slice(1).map((top, i) => top - tops[i]),
+                last: boxes[boxes.length - 1].height,
+                height: parseFloat(getComputedStyle(screen).lineHeight),
+                padding: parseFloat(getComputedStyle(document.body).paddingTop),
+                below: document.documentElement.scrollHeight - tops[tops.length - 1] -
+                    boxes[boxes.length - 1].height,
+                viewport: innerHeight};"""
+    # Empty lines, more than a screenful; then the report, after which the
+    # newest line is empty and has no cursor.
+    for keys, running in (("\n" * 40, True), ("10\n3\n", False)):
+        press(driver, [typed(keys)])
+        next_frame(driver)
+        page = driver.execute_script(measure)
+        test.assertGreater(page["height"] * len(page["steps"]), page["viewport"])
+        # The banner at the top, and every line one line below the last,
+        # the empty ones too.
+        test.assertAlmostEqual(page["first"], page["padding"], delta=1)
+        for at, step in enumerate(page["steps"]):
+            test.assertAlmostEqual(step, page["height"], delta=1, msg=f"line {at + 1}")
+        test.assertAlmostEqual(page["last"], page["height"], delta=1, msg="the newest line")
+        # While the program runs, no empty space below the newest line.
+        if running:
+            test.assertLessEqual(page["below"], page["height"])
 
 
 def row_select_and_copy(test):
@@ -605,6 +699,19 @@ def row_select_and_copy(test):
     copied = clipboard(driver)
     test.assertTrue(copied.lstrip().startswith("Vesprandel"), copied)
     test.assertIn("How many apartments:10\nAverage people per apartment:3\n", copied)
+    # With Shift or Caps Lock held too, and as Cmd-A on a Mac.
+    for modifiers, key in (((Keys.CONTROL, Keys.SHIFT), "A"), ((Keys.META,), "a")):
+        click_at(driver, (200, int(heading["top"] + 5)))
+        test.assertEqual(driver.execute_script("return getSelection().toString()"), "")
+        actions = ActionChains(driver)
+        for modifier in modifiers:
+            actions.key_down(modifier)
+        actions.send_keys(key)
+        for modifier in reversed(modifiers):
+            actions.key_up(modifier)
+        actions.perform()
+        test.assertIn("(Cubis feet Gas)=190.399994",
+                      driver.execute_script("return getSelection().toString()"), modifiers)
     # A short drag selects too (a click first, to drop the selection).
     click_at(driver, (12, int(heading["top"] + 5)))
     figure = text_box(driver, "1200.000000")
@@ -640,6 +747,20 @@ def row_copy_report(test):
                "Enter on the button did not copy the report")
     test.assertEqual(screen_text(driver).split("\n"), lines)
     test.assertTrue(has_ended(driver))
+    # A browser that will not let the page write to the clipboard, or has
+    # no clipboard for it (a page served over plain http): the notice says
+    # to copy by hand.
+    for refuse in ("navigator.clipboard.writeText = () =>"
+                   " Promise.reject(new DOMException('denied', 'NotAllowedError'));",
+                   "Object.defineProperty(navigator, 'clipboard', {value: undefined});"):
+        driver.execute_script(refuse)
+        driver.execute_script("document.getElementById('notice').textContent = ''")
+        driver.find_element(By.ID, "copy").click()
+        wait_until(lambda: driver.find_element(By.ID, "notice").text != "",
+                   "the notice said nothing")
+        test.assertEqual(driver.find_element(By.ID, "notice").text,
+                         "The browser would not let the page use the clipboard:"
+                         " select the report and copy it.", refuse)
     # A run stopped before its report has none to copy (not the last run's):
     # at the end of the input, or on answers whose figures are too large.
     for stop in ([CONTROL_D], [typed("1e20 1e20\n")]):
@@ -706,6 +827,13 @@ def row_stray_enter(test):
     test.assertEqual(screen_text(driver), report + banner + "\n")
     press(driver, [typed("\n" * 28)])
     test.assertEqual(screen_text(driver), report + banner + "\n" * 29)
+    # What a paste holds after the line that ends the dialogue is not left
+    # typed, on the screen or in the field.
+    load_page(driver)
+    press(driver, [pasted("10\n3\n7")])
+    test.assertTrue(screen_text(driver).endswith("(Cubis feet Gas)=190.399994\n"),
+                    screen_text(driver)[-40:])
+    test.assertEqual(driver.find_element(By.ID, "keys").get_property("value"), "")
 
 
 def row_index_html_alone(test):
@@ -722,17 +850,29 @@ def row_index_html_alone(test):
                       .value_of_css_property("font-family"))
         test.assertTrue(has_ended(driver))
     # A browser without Uint8Array.fromBase64 (most before 2025) decodes the
-    # module itself.
-    script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                    {"source": "delete Uint8Array.fromBase64;"})
-    try:
-        load_page(driver)
-        test.assertFalse(driver.execute_script("return 'fromBase64' in Uint8Array"))
-        press(driver, [typed("10\n"), typed("3\n")])
-        test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver))
-    finally:
-        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
-                               {"identifier": script["identifier"]})
+    # module itself; one without WebAssembly, or that cannot start the
+    # module, says so.
+    for change, notice in (
+        ("delete Uint8Array.fromBase64;", None),
+        ("delete window.WebAssembly;", "This page needs a browser that runs WebAssembly."),
+        ("WebAssembly.Module = function () { throw new RangeError('out of memory'); };",
+         "The program could not start: out of memory"),
+    ):
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": change})
+        try:
+            if notice is None:
+                load_page(driver)
+                test.assertFalse(driver.execute_script("return 'fromBase64' in Uint8Array"))
+                press(driver, [typed("10\n"), typed("3\n")])
+                test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver))
+            else:
+                driver.get(page_url())
+                test.assertEqual(driver.find_element(By.ID, "notice").text, notice)
+                test.assertEqual(screen_text(driver), "")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
 
 
 def row_phone(test):
@@ -751,8 +891,12 @@ def row_phone(test):
             "return document.documentElement.scrollWidth"), 360)
         keys = driver.find_element(By.ID, "keys")
         for attribute, value in (("inputmode", "decimal"), ("autocapitalize", "off"),
-                                 ("autocorrect", "off"), ("spellcheck", "false")):
+                                 ("autocorrect", "off"), ("spellcheck", "false"),
+                                 ("autocomplete", "off"), ("enterkeyhint", "enter")):
             test.assertEqual(keys.get_dom_attribute(attribute), value, attribute)
+        # A phone zooms in on a field whose text is under 16 px as it takes
+        # the focus.
+        test.assertGreaterEqual(float(keys.value_of_css_property("font-size")[:-2]), 16)
     # With a touch screen the field stays editable while the cursor rests
     # (after ten seconds), or the phone's keyboard would close.
     with emulated(driver, size=(360, 740), touch=True):
@@ -812,17 +956,7 @@ def row_offline_when_served(test):
         "return 'serviceWorker' in navigator && navigator.serviceWorker.controller !== null"))
     with served(pathlib.Path(ARGS.page).resolve().parent) as server:
         load_page(driver, server.origin + "index.html")
-        driver.set_script_timeout(10)
-        # Ready once a worker is active; activated once it has kept the files.
-        state = driver.execute_async_script(
-            "const done = arguments[0];"
-            "navigator.serviceWorker.ready.then((r) => {"
-            "  const worker = r.active;"
-            "  const settled = () => worker.state !== 'activating';"
-            "  if (settled()) { done(worker.state); return; }"
-            "  worker.addEventListener('statechange', () => settled() && done(worker.state));"
-            "}, (e) => done('failed: ' + e))")
-        test.assertEqual(state, "activated")
+        test.assertEqual(worker_state(driver), "activated")
         test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
                          {"installabilityErrors": []})
         server.stop()
@@ -834,16 +968,101 @@ def row_offline_when_served(test):
             test.assertIn("190.399994", screen_text(driver), url)
 
 
+def worker_state(driver):
+    """Waits until the page's service worker is active and has kept the
+    files (it is activated then), or has failed."""
+    driver.set_script_timeout(10)
+    return driver.execute_async_script(
+        "const done = arguments[0];"
+        "navigator.serviceWorker.ready.then((r) => {"
+        "  const worker = r.active;"
+        "  const settled = () => worker.state !== 'activating';"
+        "  if (settled()) { done(worker.state); return; }"
+        "  worker.addEventListener('statechange', () => settled() && done(worker.state));"
+        "}, (e) => done('failed: ' + e))")
+
+
+def row_new_build_when_served(test):
+    driver = test.driver
+    source = pathlib.Path(ARGS.page).resolve().parent
+    with tempfile.TemporaryDirectory() as root:
+        # Two copies of the page on one web server, and a file of the
+        # server's own beside one of them.
+        for copy in ("a", "b"):
+            shutil.copytree(source, pathlib.Path(root, copy))
+        pathlib.Path(root, "a", "other.txt").write_text("not the page's")
+        with served(root) as server:
+            first, second = server.origin + "a/index.html", server.origin + "b/index.html"
+            load_page(driver, first)
+            test.assertEqual(worker_state(driver), "activated")
+            # What the page does not keep still comes from the server.
+            driver.get(server.origin + "a/other.txt")
+            test.assertEqual(driver.find_element(By.TAG_NAME, "body").text, "not the page's")
+            load_page(driver, second)
+            test.assertEqual(worker_state(driver), "activated")
+            # A new build of the first copy: fetched at the next load, shown
+            # from the one after.
+            page = pathlib.Path(root, "a", "index.html")
+            page.write_text(page.read_text(encoding="utf-8").replace(
+                "<title>Vesprandel:", "<title>Rebuilt Vesprandel:"), encoding="utf-8")
+            worker = pathlib.Path(root, "a", "service-worker.js")
+            worker.write_text(worker.read_text(encoding="utf-8").replace(
+                'const VERSION = "', 'const VERSION = "rebuilt-'), encoding="utf-8")
+            load_page(driver, first)
+            test.assertEqual(driver.title, "Vesprandel: hot-water plant sizing")
+            driver.set_script_timeout(10)
+            taken = driver.execute_async_script("""
+                const done = arguments[0];
+                const deadline = performance.now() + 8000;
+                const look = async () => {
+                    const r = await navigator.serviceWorker.getRegistration();
+                    const names = await caches.keys();
+                    if (r && !r.installing && !r.waiting &&
+                        names.some((name) => name.includes(" rebuilt-"))) {
+                        done(true);
+                    } else if (performance.now() > deadline) {
+                        done(false);
+                    } else {
+                        setTimeout(look, 50);
+                    }
+                };
+                look();""")
+            test.assertTrue(taken, "the new build never took the old one's place")
+            load_page(driver, first)
+            test.assertEqual(driver.title, "Rebuilt Vesprandel: hot-water plant sizing")
+            # The other copy's kept files are still there.
+            test.assertEqual(driver.execute_async_script(
+                "caches.match(arguments[0]).then((r) => arguments[1](r ? r.status : null))",
+                second), 200)
+            # Offline, each copy still starts from what it kept.
+            server.stop()
+            for url, title in ((first, "Rebuilt Vesprandel"), (second, "Vesprandel")):
+                load_page(driver, url)
+                test.assertTrue(driver.title.startswith(title + ":"), url)
+                press(driver, [typed("10\n"), typed("3\n")])
+                test.assertIn("190.399994", screen_text(driver), url)
+
+
 def row_colours(test):
     driver = test.driver
     for colours, dark in (("light", False), ("dark", True)):
         with emulated(driver, colours=colours):
             load_page(driver)
-            background, text = driver.execute_script(
+            press(driver, [typed("abc\n")])
+            background, text, message = driver.execute_script(
                 "return [getComputedStyle(document.documentElement).backgroundColor,"
-                " getComputedStyle(document.getElementById('screen')).color];")
+                " getComputedStyle(document.getElementById('screen')).color,"
+                " getComputedStyle(document.querySelector('#screen .message')).color];")
             test.assertEqual(luminance(background) < 0.5, dark, colours)
-            test.assertGreater(abs(luminance(background) - luminance(text)), 0.5, colours)
+            # The text and the messages, each easy to read.
+            test.assertGreaterEqual(contrast(background, text), 4.5, f"{colours}: text")
+            test.assertGreaterEqual(contrast(background, message), 4.5, f"{colours}: messages")
+    # Asked for less motion, the cursor does not blink.
+    with emulated(driver, motion="reduce"):
+        load_page(driver)
+        press(driver, [typed("1")])
+        test.assertEqual(driver.execute_script(
+            "return document.querySelector('#screen .cursor').getAnimations().length"), 0)
     with emulated(driver, forced="active"):
         load_page(driver)
         wait_until(lambda: driver.switch_to.active_element.get_attribute("id") == "keys",
@@ -896,6 +1115,25 @@ def row_screen_reader(test):
     # The region holds what was said last, not all that was ever said.
     test.assertNotIn("Average people per apartment:", driver.execute_script(
         "return document.getElementById('spoken').textContent"))
+    # The notice is a status, which a screen reader says when it changes,
+    # and the page has a heading of its name.
+    test.assertEqual(driver.find_element(By.ID, "notice").aria_role, "status")
+    test.assertIn("Vesprandel", driver.execute_script(
+        "return [...document.querySelectorAll('h1')].map((h) => h.textContent).join()"))
+    # A typo's message is said too; of a long paste, the newest of what it
+    # made the program say; the field is named by the question alone, not
+    # by what is left typed after a paste's last line.
+    spoken_now = "return document.getElementById('spoken').textContent"
+    load_page(driver)
+    press(driver, [typed("abc\n")])
+    test.assertIn("is not a number", driver.execute_script(spoken_now))
+    press(driver, [pasted("abc\n" * 100 + "10\n")])
+    test.assertTrue(driver.execute_script(spoken_now).endswith("Average people per apartment:"),
+                    driver.execute_script(spoken_now))
+    load_page(driver)
+    press(driver, [pasted("10\n3")])
+    test.assertEqual(driver.find_element(By.ID, "keys").accessible_name,
+                     "Average people per apartment:")
 
 
 def row_idle(test):
@@ -911,13 +1149,19 @@ def row_idle(test):
             "return document.querySelector('#screen .cursor').getAnimations()"
             ".filter((a) => a.playState === 'running').length"), 0,
             "the cursor still blinks after a minute")
-        press(driver, [typed("1")])
-        blink = driver.execute_script(
-            "const a = document.querySelector('#screen .cursor').getAnimations();"
-            "return a.length === 1 ? [a[0].playState, a[0].currentTime] : null;")
-        test.assertIsNotNone(blink, "the cursor does not blink after a key")
-        test.assertEqual(blink[0], "running")
-        test.assertLess(blink[1], 1000)
+        # The focus given back, or a key, makes it blink again.
+        blinking = ("const a = document.querySelector('#screen .cursor').getAnimations();"
+                    "return a.length === 1 ? [a[0].playState, a[0].currentTime] : null;")
+        driver.execute_script("document.activeElement.blur()")
+        click_at(driver, (500, 300))
+        for again in ("the focus given back", "a key"):
+            if again == "a key":
+                time.sleep(1)
+                press(driver, [typed("1")])
+            blink = driver.execute_script(blinking)
+            test.assertIsNotNone(blink, f"the cursor does not blink after {again}")
+            test.assertEqual(blink[0], "running", again)
+            test.assertLess(blink[1], 1000, again)
         press(driver, [typed("0\n"), typed("3\n")])
         test.assertIn("190.399994", screen_text(driver))
     finally:
@@ -942,6 +1186,7 @@ PAGE_ROWS = [
     ("a 1 MB paste is done in under 2 s, the newest 10,000 lines kept", row_megabyte_paste),
     ("a typed line's work does not grow with the history", row_typed_line_work_is_flat),
     ("the newest line, the notice and the buttons stay in view", row_newest_line_in_view),
+    ("every line a line high from the top, nothing below the newest", row_lines_on_the_page),
     ("a drag selects, Ctrl-C copies, a click gives the keys, Ctrl-A selects the screen",
      row_select_and_copy),
     ("Copy report puts the heading and the seven lines on the clipboard", row_copy_report),
@@ -952,7 +1197,10 @@ PAGE_ROWS = [
     ("printed: dark on white, every line, no notice, buttons or cursor", row_print),
     ("served, it works offline and can be installed; from a file, no worker",
      row_offline_when_served),
-    ("light or dark as the system prefers; forced colours keep the cursor", row_colours),
+    ("served, a new build takes the old one's place; other files and copies are left alone",
+     row_new_build_when_served),
+    ("light or dark as the system prefers, forced colours keep the cursor, less motion stills it",
+     row_colours),
     ("a screen reader hears what the program shows, and the question", row_screen_reader),
     ("waiting at a prompt costs at most 0.1 s a minute", row_idle),
     ("the first prompt within 2x a blank page's load", row_first_prompt),
@@ -1022,6 +1270,7 @@ class Page(unittest.TestCase):
                 button = self.driver.find_element(By.ID, "again")
                 self.assertEqual(button.text, "Run again")
                 self.assertIn("ended", self.driver.find_element(By.ID, "notice").text)
+                self.assertEqual(cursor_style(self.driver)["display"], "none")
                 # A key other than Enter starts nothing, and a paste shows nothing.
                 ActionChains(self.driver).send_keys("5").perform()
                 press(self.driver, [pasted("7\n")])
@@ -1046,6 +1295,13 @@ class Page(unittest.TestCase):
                    "the keys never had the focus")
         screen = self.driver.find_element(By.ID, "screen")
         self.assertIn("monospace", screen.value_of_css_property("font-family"))
+        # Its name, in the window's title and once installed, and the page
+        # an installed copy opens.
+        self.assertEqual(self.driver.title, "Vesprandel: hot-water plant sizing")
+        manifest = pathlib.Path(ARGS.page).resolve().parent / "vesprandel.webmanifest"
+        fields = json.loads(manifest.read_text(encoding="utf-8"))
+        self.assertEqual(fields["name"], self.driver.title)
+        self.assertEqual(urllib.parse.urljoin(manifest.as_uri(), fields["start_url"]), page_url())
         # Clicking the screen gives the keys back.
         self.driver.execute_script("document.activeElement.blur()")
         screen.click()
@@ -1108,7 +1364,8 @@ class Page(unittest.TestCase):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": 320, "height": 640, "deviceScaleFactor": 2, "mobile": True})
         try:
-            page_screen(self.driver, [typed("1e10\n"), typed("1e10\n")])
+            page_screen(self.driver, [typed("x" * 100 + "\n"), typed("1e10\n"),
+                                      typed("1e10\n")])
             self.assertIn("4000000080163509000000.000000", screen_text(self.driver))
             width = self.driver.execute_script("return document.documentElement.clientWidth")
             self.assertEqual(width, 320)

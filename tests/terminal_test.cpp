@@ -31,17 +31,24 @@ struct Terminal {
 };
 
 // With an output file, standard output goes there instead, and the
-// terminal keeps the input and the messages.
-Terminal start_in_terminal(const char* output_file = nullptr) {
+// terminal keeps the input and the messages; with an input file, the input
+// comes from it.
+Terminal start_in_terminal(const char* output_file = nullptr, const char* input_file = nullptr) {
     Terminal terminal;
     terminal.child = forkpty(&terminal.master, nullptr, nullptr, nullptr);
     if (terminal.child == 0) {
-        if (output_file != nullptr) {
-            const int file = open(output_file, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
+        const auto redirect = [](const char* name, int flags, int descriptor) {
+            const int file = open(name, flags, 0600);
+            if (file < 0 || dup2(file, descriptor) < 0) {
                 _exit(127);
             }
             close(file);
+        };
+        if (output_file != nullptr) {
+            redirect(output_file, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+        }
+        if (input_file != nullptr) {
+            redirect(input_file, O_RDONLY, STDIN_FILENO);
         }
         testing::exec_program({});
     }
@@ -289,6 +296,24 @@ TEST(Terminal, WithTheOutputInAFileMessagesStillStartOnALineOfTheirOwn) {
               shown.size() - 2 * std::string_view("How many apartments:").size())
         << shown;
     EXPECT_EQ(count(shown, "\r"), 0U);
+}
+
+// Input from a file, the output and the messages at the terminal: nothing
+// is echoed, so the message starts on a fresh line after the question.
+TEST(Terminal, WithTheInputFromAFileAMessageStillStartsOnALineOfItsOwn) {
+    const std::string file =
+        ::testing::TempDir() + "vesprandel-input-" + std::to_string(getpid()) + ".txt";
+    std::ofstream(file, std::ios::binary) << "abc\n";
+    Terminal terminal = start_in_terminal(nullptr, file.c_str());
+    const int status = finish(terminal);
+    std::remove(file.c_str());
+    EXPECT_EQ(status, 1);
+    const std::string_view expected =
+        "all conditions.\r\n\r\nHow many apartments:\r\n"
+        "vesprandel: the answer to \"How many apartments:\" is not a number\r\n";
+    ASSERT_GE(terminal.screen.size(), expected.size()) << terminal.screen;
+    EXPECT_EQ(terminal.screen.substr(terminal.screen.size() - expected.size()), expected)
+        << terminal.screen;
 }
 
 }  // namespace
