@@ -319,8 +319,9 @@ class emulated:
 class served:
     """The page's folder (or another) on a static web server at 127.0.0.1."""
 
-    def __init__(self, directory):
-        handler = functools.partial(QuietHandler, directory=str(directory))
+    def __init__(self, directory, slow=()):
+        handler = type("Handler", (QuietHandler,), {"slow": tuple(slow)})
+        handler = functools.partial(handler, directory=str(directory))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.origin = f"http://127.0.0.1:{self.server.server_address[1]}/"
 
@@ -489,6 +490,14 @@ def row_keys_a_terminal_does_otherwise(test):
         Keys.ARROW_LEFT).send_keys(Keys.ARROW_UP).send_keys(Keys.PAGE_UP).send_keys(
         "5").send_keys(Keys.ENTER).perform()
     asked = fresh + "105\nAverage people per apartment:"
+    # The cursor is a block of a character's width, after what is typed.
+    ActionChains(driver).send_keys("3").perform()
+    typed_box = text_box(driver, "3")
+    cursor_box = driver.execute_script(
+        "return document.querySelector('#screen .cursor').getBoundingClientRect().toJSON()")
+    test.assertAlmostEqual(cursor_box["left"], typed_box["right"], delta=1)
+    test.assertAlmostEqual(cursor_box["width"], typed_box["right"] - typed_box["left"], delta=1)
+    press(driver, [BACKSPACE])
     test.assertEqual(screen_text(driver), asked)
     # Ctrl-Alt-D (AltGr+D on many keyboards) on an empty line does not end
     # the input.
@@ -563,9 +572,22 @@ def row_megabyte_paste(test):
         test.assertEqual(lines[newest:], typos[:2 * more] + ["How many apartments:"])
         for line in lines[:newest]:
             test.assertIn(line, (TYPO_LINE, "How many apartments:" + TYPO_LINE))
-    # The oldest lines go as new ones come, and leave nothing behind them.
-    press(driver, [pasted("abc\n" * 150)])
-    test.assertEqual(len(screen_text(driver).split("\n")), 10000)
+    # The oldest lines go as new ones come, in order, and leave nothing
+    # behind them. Lines of white space, which the program passes over, each
+    # its number in tabs and spaces: 12,000 of them, then 137 more.
+    def numbered(first, stop):
+        return "".join(format(i, "014b").replace("0", "\t").replace("1", " ") + "\n"
+                       for i in range(first, stop))
+    driver.execute_script("window.__lines_built = 0")
+    press(driver, [pasted(numbered(0, 12000))])
+    test.assertLessEqual(driver.execute_script("return window.__lines_built"), 10000,
+                         "lines built")
+    press(driver, [pasted(numbered(12000, 12137))])
+    lines = screen_text(driver).split("\n")
+    test.assertEqual(len(lines), 10000)
+    test.assertEqual(lines[-1], "")
+    numbers = [int(line.replace("\t", "0").replace(" ", "1"), 2) for line in lines[:-1]]
+    test.assertEqual(numbers, list(range(12137 - 9999, 12137)))
     test.assertLessEqual(driver.execute_script(
         "return document.getElementById('screen').children.length"), 101, "blocks left empty")
     # Empty lines are lines too.
@@ -618,6 +640,11 @@ def row_newest_line_in_view(test):
     press(driver, [typed("1")])
     next_frame(driver)
     test.assertTrue(driver.execute_script(cursor_in_view), "a key left the newest line out of view")
+    driver.execute_script("window.scrollTo(0, 0)")
+    next_frame(driver)
+    press(driver, [pasted("\n")])
+    next_frame(driver)
+    test.assertTrue(driver.execute_script(cursor_in_view), "a paste left the newest line out of view")
     # Lines that come faster than frames are drawn: the page's own scrolls,
     # which arrive a frame late, do not count as the user's.
     load_page(driver)
@@ -648,7 +675,7 @@ def row_lines_on_the_page(test):
         const boxes = lines.map((line) => line.getBoundingClientRect());
         const tops = boxes.map((box) => box.top + scrollY);
         return {first: tops[0], steps: tops.slice(1).map((top, i) => top - tops[i]),
-                last: boxes[boxes.length - 1].height,
+                left: boxes[0].left, last: boxes[boxes.length - 1].height,
                 height: parseFloat(getComputedStyle(screen).lineHeight),
                 padding: parseFloat(getComputedStyle(document.body).paddingTop),
                 below: document.documentElement.scrollHeight - tops[tops.length - 1] -
@@ -661,9 +688,10 @@ def row_lines_on_the_page(test):
         next_frame(driver)
         page = driver.execute_script(measure)
         test.assertGreater(page["height"] * len(page["steps"]), page["viewport"])
-        # The banner at the top, and every line one line below the last,
-        # the empty ones too.
+        # The banner at the top, clear of the window's edges, and every
+        # line one line below the last, the empty ones too.
         test.assertAlmostEqual(page["first"], page["padding"], delta=1)
+        test.assertGreaterEqual(min(page["first"], page["left"]), 4)
         for at, step in enumerate(page["steps"]):
             test.assertAlmostEqual(step, page["height"], delta=1, msg=f"line {at + 1}")
         test.assertAlmostEqual(page["last"], page["height"], delta=1, msg="the newest line")
@@ -902,7 +930,14 @@ def row_phone(test):
     with emulated(driver, size=(360, 740), touch=True):
         load_page(driver)
         test.assertTrue(driver.execute_script("return matchMedia('(any-pointer: coarse)').matches"))
-        time.sleep(10.5)
+        # The cursor blinks for ten seconds after a key, then rests.
+        press(driver, [typed("1")])
+        blinking = ("return document.querySelector('#screen .cursor').getAnimations()"
+                    ".filter((a) => a.playState === 'running').length")
+        time.sleep(8)
+        test.assertEqual(driver.execute_script(blinking), 1, "no blink 8 s after a key")
+        time.sleep(2.5)
+        test.assertEqual(driver.execute_script(blinking), 0, "still blinking 10.5 s after a key")
         test.assertFalse(driver.execute_script("return document.getElementById('keys').readOnly"))
 
 
@@ -926,6 +961,8 @@ def row_print(test):
                                  selector)
     pdf = printout(driver)
     text = pdf_text(pdf)
+    # A short screen is one sheet.
+    test.assertEqual(text.count("\f"), 1, "sheets")
     for line in screen_text(driver).split("\n"):
         test.assertIn(line.strip(), text)
     test.assertNotIn("Run again", text)
@@ -954,18 +991,27 @@ def row_offline_when_served(test):
         "return document.querySelectorAll('link[rel=manifest]').length"), 0)
     test.assertFalse(driver.execute_script(
         "return 'serviceWorker' in navigator && navigator.serviceWorker.controller !== null"))
-    with served(pathlib.Path(ARGS.page).resolve().parent) as server:
+    # The icon comes late: the worker is active only once it has it too.
+    with served(pathlib.Path(ARGS.page).resolve().parent, slow={"favicon.svg"}) as server:
         load_page(driver, server.origin + "index.html")
         test.assertEqual(worker_state(driver), "activated")
+        for name in PAGE_FILES - {"service-worker.js"}:
+            test.assertEqual(driver.execute_async_script(
+                "caches.match(arguments[0]).then((r) => arguments[1](r ? r.status : null))",
+                server.origin + name), 200, f"{name} not kept when the worker took the page")
         test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
                          {"installabilityErrors": []})
         server.stop()
         # Offline, by the page's name, by its folder's, and with a query.
         for url in (server.origin + "index.html", server.origin,
                     server.origin + "index.html?from=home"):
+            web_cost.network_log(driver)
             load_page(driver, url)
             press(driver, [typed("10\n"), typed("3\n")])
             test.assertIn("190.399994", screen_text(driver), url)
+            # The icon and the manifest too.
+            next_frame(driver)
+            test.assertEqual(failed_requests(web_cost.network_log(driver)), [], url)
 
 
 def worker_state(driver):
@@ -1120,6 +1166,11 @@ def row_screen_reader(test):
     test.assertEqual(driver.find_element(By.ID, "notice").aria_role, "status")
     test.assertIn("Vesprandel", driver.execute_script(
         "return [...document.querySelectorAll('h1')].map((h) => h.textContent).join()"))
+    # The screen and the answer are the page's main part, a landmark to go to.
+    test.assertTrue(driver.execute_script(
+        "const main = document.querySelector('main, [role=main]');"
+        "return main !== null && main.contains(document.getElementById('screen'))"
+        " && main.contains(document.getElementById('keys'));"))
     # A typo's message is said too; of a long paste, the newest of what it
     # made the program say; the field is named by the question alone, not
     # by what is left typed after a paste's last line.
@@ -1127,9 +1178,11 @@ def row_screen_reader(test):
     load_page(driver)
     press(driver, [typed("abc\n")])
     test.assertIn("is not a number", driver.execute_script(spoken_now))
-    press(driver, [pasted("abc\n" * 100 + "10\n")])
-    test.assertTrue(driver.execute_script(spoken_now).endswith("Average people per apartment:"),
-                    driver.execute_script(spoken_now))
+    for typos in (50, 100):
+        load_page(driver)
+        press(driver, [pasted("abc\n" * typos + "10\n")])
+        test.assertTrue(driver.execute_script(spoken_now).endswith("Average people per apartment:"),
+                        f"{typos} typos: {driver.execute_script(spoken_now)}")
     load_page(driver)
     press(driver, [pasted("10\n3")])
     test.assertEqual(driver.find_element(By.ID, "keys").accessible_name,
@@ -1269,6 +1322,11 @@ class Page(unittest.TestCase):
                 self.assertTrue(has_ended(self.driver))
                 button = self.driver.find_element(By.ID, "again")
                 self.assertEqual(button.text, "Run again")
+                # The buttons in the screen's own font.
+                screen = self.driver.find_element(By.ID, "screen")
+                for property_name in ("font-family", "font-size"):
+                    self.assertEqual(button.value_of_css_property(property_name),
+                                     screen.value_of_css_property(property_name))
                 self.assertIn("ended", self.driver.find_element(By.ID, "notice").text)
                 self.assertEqual(cursor_style(self.driver)["display"], "none")
                 # A key other than Enter starts nothing, and a paste shows nothing.
@@ -1302,6 +1360,8 @@ class Page(unittest.TestCase):
         fields = json.loads(manifest.read_text(encoding="utf-8"))
         self.assertEqual(fields["name"], self.driver.title)
         self.assertEqual(urllib.parse.urljoin(manifest.as_uri(), fields["start_url"]), page_url())
+        self.assertEqual(urllib.parse.urljoin(manifest.as_uri(), fields["scope"]),
+                         manifest.parent.as_uri() + "/")
         # Clicking the screen gives the keys back.
         self.driver.execute_script("document.activeElement.blur()")
         screen.click()
@@ -1335,6 +1395,15 @@ class Page(unittest.TestCase):
                     errors = [entry for entry in self.driver.get_log("browser")
                               if entry["level"] in ("SEVERE", "WARNING")]
                     self.assertEqual(errors, [])
+                    # The page's policy holds for any script that gets in: no
+                    # script runs but the page's own, and nothing is fetched.
+                    self.assertEqual(self.driver.execute_async_script(
+                        "fetch(arguments[0], {mode: 'no-cors'}).then(() => arguments[1]('fetched'),"
+                        " () => arguments[1]('refused'))", origin + "favicon.svg"), "refused")
+                    self.driver.execute_script(
+                        "const s = document.createElement('script');"
+                        "s.textContent = 'window.__injected = true'; document.body.append(s);")
+                    self.assertFalse(self.driver.execute_script("return window.__injected === true"))
         finally:
             server.shutdown()
             server.server_close()
@@ -1416,8 +1485,15 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     """Serves files, says nothing, and lets the browser keep no copy of
     its own: offline, only the page's service worker can give the page."""
 
+    slow = ()  # names of files sent a second late
+
     def log_message(self, format, *args):
         pass
+
+    def do_GET(self):
+        if urllib.parse.urlsplit(self.path).path.rsplit("/", 1)[-1] in self.slow:
+            time.sleep(1)
+        super().do_GET()
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
