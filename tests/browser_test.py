@@ -1202,15 +1202,19 @@ def row_idle(test):
             "return document.querySelector('#screen .cursor').getAnimations()"
             ".filter((a) => a.playState === 'running').length"), 0,
             "the cursor still blinks after a minute")
-        # The focus given back, or a key, makes it blink again.
+        # A key makes it blink again, and is typed (the field kept the
+        # focus); so does the focus given back.
         blinking = ("const a = document.querySelector('#screen .cursor').getAnimations();"
                     "return a.length === 1 ? [a[0].playState, a[0].currentTime] : null;")
-        driver.execute_script("document.activeElement.blur()")
-        click_at(driver, (500, 300))
-        for again in ("the focus given back", "a key"):
+        shown = screen_text(driver)
+        for again in ("a key", "the focus given back"):
             if again == "a key":
-                time.sleep(1)
                 press(driver, [typed("1")])
+                test.assertEqual(screen_text(driver), shown + "1")
+            else:
+                time.sleep(1.5)
+                driver.execute_script("document.activeElement.blur()")
+                click_at(driver, (500, 300))
             blink = driver.execute_script(blinking)
             test.assertIsNotNone(blink, f"the cursor does not blink after {again}")
             test.assertEqual(blink[0], "running", again)
@@ -1302,13 +1306,22 @@ class Page(unittest.TestCase):
         self.assertIn("(Cubis feet Gas)=190.399994\n", screen_text(self.driver))
 
     def test_messages_stand_apart_in_their_own_colour(self):
-        page_screen(self.driver, [typed("abc\n"), typed("10\n"), typed("3\n")])
-        messages = self.driver.find_elements(By.CSS_SELECTOR, "#screen .message")
-        self.assertIn("is not a number; please type it again",
-                      "".join(m.get_property("textContent") for m in messages))
-        message_colour = messages[0].value_of_css_property("color")
-        screen_colour = self.driver.find_element(By.ID, "screen").value_of_css_property("color")
-        self.assertNotEqual(message_colour, screen_colour)
+        # The messages alone, not the question asked again after them, even
+        # when the first answer's line asks the second question first.
+        for steps, shown in (
+            ([typed("abc\n"), typed("10\n"), typed("3\n")], TYPO_LINE + "\n"),
+            # (the question stands before it on its line: the message starts a new one)
+            ([typed("10abc\n"), typed("3\n")],
+             "\n" + TYPO_LINE.replace("How many apartments:", "Average people per apartment:")
+             + "\n"),
+        ):
+            page_screen(self.driver, steps)
+            messages = self.driver.find_elements(By.CSS_SELECTOR, "#screen .message")
+            self.assertEqual("".join(m.get_property("textContent") for m in messages), shown)
+            message_colour = messages[0].value_of_css_property("color")
+            screen_colour = self.driver.find_element(By.ID, "screen").value_of_css_property(
+                "color")
+            self.assertNotEqual(message_colour, screen_colour)
 
     def test_run_again_after_a_report_and_after_a_stop(self):
         fresh, _ = page_screen(self.driver, [typed("10\n"), typed("3\n")])
@@ -1322,11 +1335,14 @@ class Page(unittest.TestCase):
                 self.assertTrue(has_ended(self.driver))
                 button = self.driver.find_element(By.ID, "again")
                 self.assertEqual(button.text, "Run again")
-                # The buttons in the screen's own font.
+                # The buttons in the screen's own font, easy to read.
                 screen = self.driver.find_element(By.ID, "screen")
                 for property_name in ("font-family", "font-size"):
                     self.assertEqual(button.value_of_css_property(property_name),
                                      screen.value_of_css_property(property_name))
+                self.assertGreaterEqual(contrast(button.value_of_css_property("color"),
+                                                 button.value_of_css_property("background-color")),
+                                        4.5)
                 self.assertIn("ended", self.driver.find_element(By.ID, "notice").text)
                 self.assertEqual(cursor_style(self.driver)["display"], "none")
                 # A key other than Enter starts nothing, and a paste shows nothing.

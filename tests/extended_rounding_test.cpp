@@ -86,6 +86,21 @@ TEST(RoundToExtended, NormalHighWordTakesNoShift) {
     }
 }
 
+// A high word with leading zeros takes the top of the low word with it,
+// and the round bit and the sticky bits come from what is left of it:
+// 2^64 + 2^63 + 1 and 2^64 + 3 are ties, to even at 64 bits.
+TEST(RoundToExtended, ShiftedHighWordTakesTheLowWordsTop) {
+    struct Case {
+        std::uint64_t low;
+        std::uint64_t expected_significand;
+    };
+    for (const Case c : {Case{BIT(63) + 1, BIT(63) + BIT(62)}, Case{3, BIT(63) + 2}}) {
+        const ExtendedValue rounded = round_to_extended({false, 0, 1, c.low});
+        EXPECT_EQ(rounded.significand, c.expected_significand) << c.low;
+        EXPECT_EQ(rounded.exponent, 1) << c.low;
+    }
+}
+
 TEST(RoundToExtended, CarryOutRenormalises) {
     const ExtendedValue rounded = round_to_extended({false, -65, 1, ~std::uint64_t{0}});
     EXPECT_EQ(rounded.significand, BIT(63));
