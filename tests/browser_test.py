@@ -645,6 +645,11 @@ def row_newest_line_in_view(test):
     press(driver, [pasted("\n")])
     next_frame(driver)
     test.assertTrue(driver.execute_script(cursor_in_view), "a paste left the newest line out of view")
+    driver.execute_script("window.scrollTo(0, 0)")
+    next_frame(driver)
+    press(driver, [typed("\n")])
+    next_frame(driver)
+    test.assertTrue(driver.execute_script(cursor_in_view), "Enter left the newest line out of view")
     # Lines that come faster than frames are drawn: the page's own scrolls,
     # which arrive a frame late, do not count as the user's.
     load_page(driver)
