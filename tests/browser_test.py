@@ -254,6 +254,11 @@ def next_frame(driver):
         "requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))")
 
 
+# How many of the cursor's blinking animations are running.
+RUNNING_BLINKS = ("return document.querySelector('#screen .cursor').getAnimations()"
+                  ".filter((a) => a.playState === 'running').length")
+
+
 def cursor_style(driver):
     return driver.execute_script(
         "const s = getComputedStyle(document.querySelector('#screen .cursor'));"
@@ -634,22 +639,14 @@ def row_newest_line_in_view(test):
     load_page(driver)
     press(driver, [typed("\n" * 60)])
     next_frame(driver)
-    driver.execute_script("window.scrollTo(0, 0)")
-    next_frame(driver)
-    test.assertFalse(driver.execute_script(cursor_in_view))
-    press(driver, [typed("1")])
-    next_frame(driver)
-    test.assertTrue(driver.execute_script(cursor_in_view), "a key left the newest line out of view")
-    driver.execute_script("window.scrollTo(0, 0)")
-    next_frame(driver)
-    press(driver, [pasted("\n")])
-    next_frame(driver)
-    test.assertTrue(driver.execute_script(cursor_in_view), "a paste left the newest line out of view")
-    driver.execute_script("window.scrollTo(0, 0)")
-    next_frame(driver)
-    press(driver, [typed("\n")])
-    next_frame(driver)
-    test.assertTrue(driver.execute_script(cursor_in_view), "Enter left the newest line out of view")
+    for name, step in (("a key", typed("1")), ("a paste", pasted("\n")), ("Enter", typed("\n"))):
+        driver.execute_script("window.scrollTo(0, 0)")
+        next_frame(driver)
+        test.assertFalse(driver.execute_script(cursor_in_view), f"before {name}")
+        press(driver, [step])
+        next_frame(driver)
+        test.assertTrue(driver.execute_script(cursor_in_view),
+                        f"{name} left the newest line out of view")
     # Lines that come faster than frames are drawn: the page's own scrolls,
     # which arrive a frame late, do not count as the user's.
     load_page(driver)
@@ -937,12 +934,11 @@ def row_phone(test):
         test.assertTrue(driver.execute_script("return matchMedia('(any-pointer: coarse)').matches"))
         # The cursor blinks for ten seconds after a key, then rests.
         press(driver, [typed("1")])
-        blinking = ("return document.querySelector('#screen .cursor').getAnimations()"
-                    ".filter((a) => a.playState === 'running').length")
         time.sleep(8)
-        test.assertEqual(driver.execute_script(blinking), 1, "no blink 8 s after a key")
+        test.assertEqual(driver.execute_script(RUNNING_BLINKS), 1, "no blink 8 s after a key")
         time.sleep(2.5)
-        test.assertEqual(driver.execute_script(blinking), 0, "still blinking 10.5 s after a key")
+        test.assertEqual(driver.execute_script(RUNNING_BLINKS), 0,
+                         "still blinking 10.5 s after a key")
         test.assertFalse(driver.execute_script("return document.getElementById('keys').readOnly"))
 
 
@@ -1001,9 +997,8 @@ def row_offline_when_served(test):
         load_page(driver, server.origin + "index.html")
         test.assertEqual(worker_state(driver), "activated")
         for name in PAGE_FILES - {"service-worker.js"}:
-            test.assertEqual(driver.execute_async_script(
-                "caches.match(arguments[0]).then((r) => arguments[1](r ? r.status : null))",
-                server.origin + name), 200, f"{name} not kept when the worker took the page")
+            test.assertEqual(kept_status(driver, server.origin + name), 200,
+                             f"{name} not kept when the worker took the page")
         test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
                          {"installabilityErrors": []})
         server.stop()
@@ -1017,6 +1012,12 @@ def row_offline_when_served(test):
             # The icon and the manifest too.
             next_frame(driver)
             test.assertEqual(failed_requests(web_cost.network_log(driver)), [], url)
+
+
+def kept_status(driver, url):
+    """The status of the copy the page's caches keep of this URL, or None."""
+    return driver.execute_async_script(
+        "caches.match(arguments[0]).then((r) => arguments[1](r ? r.status : null))", url)
 
 
 def worker_state(driver):
@@ -1082,9 +1083,7 @@ def row_new_build_when_served(test):
             load_page(driver, first)
             test.assertEqual(driver.title, "Rebuilt Vesprandel: hot-water plant sizing")
             # The other copy's kept files are still there.
-            test.assertEqual(driver.execute_async_script(
-                "caches.match(arguments[0]).then((r) => arguments[1](r ? r.status : null))",
-                second), 200)
+            test.assertEqual(kept_status(driver, second), 200)
             # Offline, each copy still starts from what it kept.
             server.stop()
             for url, title in ((first, "Rebuilt Vesprandel"), (second, "Vesprandel")):
@@ -1203,10 +1202,8 @@ def row_idle(test):
         test.assertLessEqual(work, 0.1, f"{work:.3f} s of work in a minute at a prompt")
         # After the cursor has come to rest, a key makes it blink again, and
         # the keys still reach the answer.
-        test.assertEqual(driver.execute_script(
-            "return document.querySelector('#screen .cursor').getAnimations()"
-            ".filter((a) => a.playState === 'running').length"), 0,
-            "the cursor still blinks after a minute")
+        test.assertEqual(driver.execute_script(RUNNING_BLINKS), 0,
+                         "the cursor still blinks after a minute")
         # A key makes it blink again, and is typed (the field kept the
         # focus); so does the focus given back.
         blinking = ("const a = document.querySelector('#screen .cursor').getAnimations();"
@@ -1390,11 +1387,8 @@ class Page(unittest.TestCase):
 
     def test_no_request_but_the_pages_own_files_and_no_error(self):
         directory = pathlib.Path(ARGS.page).resolve().parent
-        handler = functools.partial(QuietHandler, directory=str(directory))
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        try:
-            origin = f"http://127.0.0.1:{server.server_address[1]}/"
+        with served(directory) as server:
+            origin = server.origin
             for name, url, own in (("from the file system", page_url(), directory.as_uri() + "/"),
                                    ("from a static server", origin + "index.html", origin)):
                 with self.subTest(name):
@@ -1425,9 +1419,6 @@ class Page(unittest.TestCase):
                         "const s = document.createElement('script');"
                         "s.textContent = 'window.__injected = true'; document.body.append(s);")
                     self.assertFalse(self.driver.execute_script("return window.__injected === true"))
-        finally:
-            server.shutdown()
-            server.server_close()
 
     def expect_every_file_referred_to(self, origin):
         # The service worker takes the page only once it has kept every

@@ -30,6 +30,11 @@ struct Terminal {
     std::string screen;  // everything the terminal showed, line ends as CR LF
 };
 
+// A file of this process's own in the temporary directory.
+std::string temporary_file(const char* what) {
+    return ::testing::TempDir() + "vesprandel-" + what + "-" + std::to_string(getpid()) + ".txt";
+}
+
 // With an output file, standard output goes there instead, and the
 // terminal keeps the input and the messages; with an input file, the input
 // comes from it.
@@ -275,8 +280,7 @@ TEST(Terminal, ATypoEndedByControlDIsReportedAtOnce) {
 // about what Ctrl-D handed over starts on a line of its own after its echo,
 // though nothing on standard output could tell.
 TEST(Terminal, WithTheOutputInAFileMessagesStillStartOnALineOfTheirOwn) {
-    const std::string file =
-        ::testing::TempDir() + "vesprandel-output-" + std::to_string(getpid()) + ".txt";
+    const std::string file = temporary_file("output");
     Terminal terminal = start_in_terminal(file.c_str());
     type(terminal, "abc\x04");
     ASSERT_TRUE(wait_for(terminal, "please type it again\r\n"));
@@ -301,8 +305,7 @@ TEST(Terminal, WithTheOutputInAFileMessagesStillStartOnALineOfTheirOwn) {
 // Input from a file, the output and the messages at the terminal: nothing
 // is echoed, so the message starts on a fresh line after the question.
 TEST(Terminal, WithTheInputFromAFileAMessageStillStartsOnALineOfItsOwn) {
-    const std::string file =
-        ::testing::TempDir() + "vesprandel-input-" + std::to_string(getpid()) + ".txt";
+    const std::string file = temporary_file("input");
     std::ofstream(file, std::ios::binary) << "abc\n";
     Terminal terminal = start_in_terminal(nullptr, file.c_str());
     const int status = finish(terminal);
