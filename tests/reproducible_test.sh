@@ -1,0 +1,67 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Builds a target's packages twice more, from copies of the sources, varied
+# as reproducible-builds.org varies a build (umask, time zone, locale,
+# folder, home and clock), and requires the very bytes of the first build's
+# packages; the source tarball's too, where the sources are a git checkout.
+#   reproducible_test.sh SOURCE_DIR FIRST_BUILD TOOLCHAIN_FILE [CMAKE_ARGUMENT...]
+# TOOLCHAIN_FILE is relative to SOURCE_DIR, or empty.
+set -eu
+source=$1 first=$2 toolchain=$3
+shift 3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+packages=""
+for package in "$first"/vesprandel*.deb "$first"/vesprandel*.zip; do
+    if [ -e "$package" ]; then packages="$packages ${package##*/}"; fi
+done
+if [ -z "$packages" ]; then
+    echo "no package in $first: its package test builds them" >&2
+    exit 1
+fi
+if [ -d "$source/.git" ]; then
+    cmake --build "$first" --target package_source >/dev/null
+    for package in "$first"/vesprandel-*.tar.gz; do packages="$packages ${package##*/}"; done
+fi
+
+# variant FOLDER UMASK TIME_ZONE LOCALE CLOCK_OFFSET CMAKE_ARGUMENT...
+variant() {
+    copy=$work/$1/src
+    build=$work/$1/build
+    mkdir -p "$copy" "$work/$1/home"
+    tar -C "$source" --exclude='./build*' -cf - . | tar -C "$copy" -xf -
+    (
+        umask "$2"
+        export TZ="$3" LC_ALL="$4" LANG="$4" HOME="$work/$1/home"
+        clock=$5
+        shift 5
+        if [ -n "$toolchain" ]; then
+            set -- "$@" "-DCMAKE_TOOLCHAIN_FILE=$copy/$toolchain"
+        fi
+        log=$work/$(basename "$build").log
+        {
+            faketime -f "$clock" cmake -S "$copy" -B "$build" -DVESPRANDEL_BUILD_TESTS=OFF \
+                -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON "$@" &&
+                faketime -f "$clock" cmake --build "$build" --parallel &&
+                faketime -f "$clock" cmake --build "$build" --target package &&
+                { [ ! -d "$source/.git" ] ||
+                    faketime -f "$clock" cmake --build "$build" --target package_source; }
+        } >"$log" 2>&1 || { cat "$log"; exit 1; }
+    )
+    for package in $packages; do
+        if ! cmp "$first/$package" "$build/$package"; then
+            echo "$package differs when built under umask $2, TZ=$3, LC_ALL=$4," \
+                "the clock $5 ahead, in $build"
+            if command -v diffoscope >/dev/null 2>&1; then
+                diffoscope --text - "$first/$package" "$build/$package" | head -n 80
+            fi
+            exit 1
+        fi
+    done
+    echo "the same bytes under umask $2, TZ=$3, LC_ALL=$4, the clock $5 ahead, in $build:$packages"
+    rm -rf "${work:?}/$1"
+}
+
+variant one 002 Asia/Tokyo fr_FR.UTF-8 +400d "$@"
+variant two/a/deeper/folder 077 America/St_Johns tr_TR.UTF-8 +1200d "$@"
