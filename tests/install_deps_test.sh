@@ -1,0 +1,80 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# tools/install-deps on machines that lack something, with stand-ins for
+# id, sudo, dpkg, dpkg-query and apt-get on PATH that log what they are
+# asked and change nothing: for each row, the exact commands it runs, its
+# message and its status.
+#   install_deps_test.sh INSTALL_DEPS WORK_DIR
+# shellcheck disable=SC2016 # the stand-ins' scripts expand as they run
+set -eu
+install_deps=$1 work=$2
+rm -rf "$work"
+mkdir -p "$work/bin" "$work/tools"
+# The only real commands it may use besides the stand-ins.
+for tool in grep sort env; do
+    ln -s "$(command -v "$tool")" "$work/tools/$tool"
+done
+log=$work/log
+
+stand_in() {
+    printf '#!/bin/sh\n%s\n' "$2" >"$work/bin/$1"
+    chmod +x "$work/bin/$1"
+}
+stand_in id '[ "$1" = -u ] && echo "$FAKE_UID"'
+stand_in sudo 'echo "sudo $*" >>"$FAKE_LOG"'
+stand_in apt-get 'echo "${DEBIAN_FRONTEND:+DEBIAN_FRONTEND=$DEBIAN_FRONTEND }apt-get $*" >>"$FAKE_LOG"'
+stand_in dpkg 'case $1 in
+--print-foreign-architectures) printf "%s\n" $FAKE_FOREIGN ;;
+*) echo "dpkg $*" >>"$FAKE_LOG" ;;
+esac'
+# The last argument is the package; it is installed unless FAKE_MISSING
+# names it.
+stand_in dpkg-query 'for package; do :; done
+case " $FAKE_MISSING " in
+*" $package "*) exit 1 ;;
+esac
+printf installed'
+
+failures=0
+# Each row: profile | uid | sudo (yes, no) | apt-get (yes, no) | missing |
+# foreign architectures | status | the commands, ";" between them | the
+# message on standard error (or standard output for "installing").
+while IFS='|' read -r profile uid sudo apt missing foreign status commands message; do
+    [ -n "$profile" ] || continue
+    rm -f "$log" "$work/bin/sudo.off" "$work/bin/apt-get.off"
+    : >"$log"
+    [ "$sudo" = yes ] || mv "$work/bin/sudo" "$work/bin/sudo.off"
+    [ "$apt" = yes ] || mv "$work/bin/apt-get" "$work/bin/apt-get.off"
+    got_status=0
+    got_message=$(env -i FAKE_LOG="$log" FAKE_UID="$uid" FAKE_MISSING="$missing" \
+        FAKE_FOREIGN="$foreign" PATH="$work/bin:$work/tools" "$install_deps" "$profile" 2>&1) ||
+        got_status=$?
+    message=$(printf '%s' "$message" | sed "s|@INSTALL_DEPS@|$install_deps|")
+    [ -e "$work/bin/sudo.off" ] && mv "$work/bin/sudo.off" "$work/bin/sudo"
+    [ -e "$work/bin/apt-get.off" ] && mv "$work/bin/apt-get.off" "$work/bin/apt-get"
+    got_commands=$(awk 'NR > 1 { printf ";" } { printf "%s", $0 }' "$log")
+    row="install-deps $profile as uid $uid (sudo: $sudo, apt-get: $apt, missing:${missing:- nothing})"
+    if [ "$got_status" != "$status" ] || [ "$got_commands" != "$commands" ] ||
+        [ "$got_message" != "$message" ]; then
+        failures=$((failures + 1))
+        printf '%s\n  status   %s, not %s\n  commands %s\n      not  %s\n  message  %s\n      not  %s\n' \
+            "$row" "$got_status" "$status" "$got_commands" "$commands" "$got_message" "$message"
+    else
+        echo "ok: $row"
+    fi
+done <<'TABLE'
+run|0|no|yes|||0||
+run|1000|no|yes|||0||
+run|0|no|yes|libfast-float-dev||0|apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libfast-float-dev|install-deps: installing libfast-float-dev
+run|0|yes|yes|cmake make g++ libfast-float-dev||0|apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends cmake make g++ libfast-float-dev|install-deps: installing cmake make g++ libfast-float-dev
+run|1000|yes|yes|libfast-float-dev||0|sudo apt-get update -qq;sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libfast-float-dev|install-deps: installing libfast-float-dev
+run|1000|no|yes|libfast-float-dev||1||install-deps: these packages are missing, and installing them needs root: libfast-float-dev
+test|0|no|yes|libgtest-dev file||0|apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libgtest-dev file|install-deps: installing libgtest-dev file
+test|0|no|yes|libc6:i386||0|||
+ci|0|no|yes|libc6:i386 libstdc++6:i386||0|dpkg --add-architecture i386;apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libc6:i386 libstdc++6:i386|install-deps: installing libc6:i386 libstdc++6:i386
+ci|0|no|yes|libc6:i386|i386|0|apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libc6:i386|install-deps: installing libc6:i386
+ci|1000|yes|yes|libc6:arm64 libc6:i386 faketime|i386|0|sudo dpkg --add-architecture arm64;sudo apt-get update -qq;sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libc6:i386 libc6:arm64 faketime|install-deps: installing libc6:i386 libc6:arm64 faketime
+run|0|no|no|cmake||1||install-deps: no apt-get here; install these with your system's tools: cmake make g++ libfast-float-dev
+all|0|no|yes|||2||usage: @INSTALL_DEPS@ [run|test|ci]
+TABLE
+[ "$failures" -eq 0 ] || { echo "$failures rows failed"; exit 1; }
