@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 /* The floor under what a run of the program can cost: a C program that
  * only reads the two answers and writes the very bytes the program writes
  * for 10 and 3, each prompt flushed before the wait, as the program does.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // Each piece against what a user of the C library would reach for, in the
 // same run, with the ratios at the end.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 """What the web page costs, in headless Chromium, opened from the file
 system as by a double-click:
 

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 # The time every file a build writes carries, so that two builds of one
 # commit give the same bytes: SOURCE_DATE_EPOCH where it is set, else the
 # last commit's time; a source tarball has no history, but its files carry

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The whole dialogue on arbitrary input, handed over in arbitrary pieces:
 // it ends, and it shows either the full report with status 0 or no heading
 // with status 1 and a message.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The figure formatter on arbitrary float bit patterns, against an exact,
 // slow reference: the float's full decimal expansion, built by halving and
 // doubling decimal digit strings, then rounded half away from zero.

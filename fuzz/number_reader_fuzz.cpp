@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The number reader on arbitrary bytes: it stops where the grammar says, and
 // whatever it accepts has the value the C library gives the same text,
 // rounded to double by strtod and then to float.

@@ -1,3 +1,4 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # Run by cpack twice, so that a package's bytes do not depend on the
 # builder's umask: before packing, every staged directory and file gets the

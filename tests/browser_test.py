@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 """The web page in a real browser (headless Chromium through chromedriver):
 for the same keys, its screen shows exactly what the console program shows
 at a terminal, run here on a pseudo-terminal beside it.

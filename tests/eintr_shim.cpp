@@ -1,3 +1,4 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
 // SPDX-License-Identifier: MIT
 // Preloaded into the program: the first read or write (as VESPRANDEL_EINTR
 // names) fails with EINTR, as when a signal arrives before any data moves;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // Every float operand of every one-operand step, and every float paired with
 // a table of edge values for the daily demand, against the x87.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # The program that a .deb ships is hardened as Debian hardens its programs:
 # every object of it compiled with the stack protector's strong form,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // Whatever arrives on the standard streams, the program answers with the
 // report or a clear message, an honest exit status, bounded memory and time.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # tools/install-deps on machines that lack something, with stand-ins for
 # id, sudo, dpkg, dpkg-query and apt-get on PATH that log what they are

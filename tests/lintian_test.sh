@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # lintian, as a distribution runs it on a package, finds no error and no
 # warning in the .deb, and the tree ships no override that would hide one.

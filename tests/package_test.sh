@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 # Builds a target's package with its build's `package` target, unpacks it
 # into a scratch directory and runs the 10-and-3 dialogue from there, on the
 # target (under its emulator, where it has one).
@@ -13,8 +15,19 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --build "$build" --target package >/dev/null
 
+# The README promises each package under 50 KiB.
+small() {
+    size=$(wc -c <"$1")
+    if [ "$size" -ge 51200 ]; then
+        echo "$1 is $size bytes, not under 50 KiB" >&2
+        exit 1
+    fi
+}
+
 unzip_one() {
+    # shellcheck disable=SC2086 # the name is a pattern
     zip=$(ls "$build"/$1)
+    small "$zip"
     (cd "$work" && cmake -E tar xf "$zip")
     folder=$(ls -d "$work"/vesprandel-*)
     ls -l "$zip"
@@ -27,6 +40,7 @@ deb)
     architecture=$2
     emulator=${3:-}
     deb=$(ls "$build"/vesprandel_*_"$architecture".deb)
+    small "$deb"
     dpkg-deb -x "$deb" "$work/root"
     # The fields apt shows a user; the version as the changelog gives it.
     field() {

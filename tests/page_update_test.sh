@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 # A browser updates a page's service worker, and so the copy of the page it
 # keeps, only when the worker's own bytes change. A change to anything the
 # page is made of must change the worker; the same sources must give the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // Runs the built program as a separate process, with chosen standard streams.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The built program as a user runs it: answers piped in, the screen and the
 // exit status read back.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # Configures and builds the program with a compiler that refuses some of the
 # hardening flags (refusing_compiler.sh): the configure step must say which

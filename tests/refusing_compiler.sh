@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # The host's C++ compiler, save that it refuses the stack protector's strong
 # form and any -z option for the linker, as some compilers and linkers do

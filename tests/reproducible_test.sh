@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # Builds a target's packages twice more, from copies of the sources, varied
 # as reproducible-builds.org varies a build (umask, time zone, locale,
@@ -12,12 +13,13 @@ shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+cmake --build "$first" --target package >/dev/null
 packages=""
 for package in "$first"/vesprandel*.deb "$first"/vesprandel*.zip; do
     if [ -e "$package" ]; then packages="$packages ${package##*/}"; fi
 done
 if [ -z "$packages" ]; then
-    echo "no package in $first: its package test builds them" >&2
+    echo "no package in $first" >&2
     exit 1
 fi
 if [ -d "$source/.git" ]; then

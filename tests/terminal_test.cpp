@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The program at a real (pseudo-)terminal: the terminal echoes what is
 // typed, a typo is asked again, and Ctrl-D ends the input.
 #include <fcntl.h>

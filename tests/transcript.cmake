@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 # Runs the program on one transcript's input and compares its standard output
 # byte for byte, and its exit status, with the expected ones.
 #   -DPROGRAM=path -DCASE=path/without/extension [-DEMULATOR=path] [-DCRLF=ON]

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The x87 computation of each step, as the DOS program ran it: long double
 // products and quotients, stored to float. Only meaningful where long double
 // is the x87's 64-bit-significand format.

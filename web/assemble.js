@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // Assembles the page in its folder. The page's script, with the
 // WebAssembly module in it as base64, and its style sheet go into
 // index.html itself: a page opened from the file system may fetch no .wasm,

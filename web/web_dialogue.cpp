@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The page's side of the dialogue: the console program's very dialogue, run
 // with the terminal's behaviour, driven by the page's script through these
 // few functions. The script writes what the user types or pastes into the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 # 64-bit ARM, run under qemu-user: long double has a 113-bit significand and
 # GCC contracts a*b+c into FMA by default.
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 # clang++ with LLVM's libc++, the C++ library of macOS and FreeBSD, on this
 # machine (Debian's libc++-14-dev and libc++abi-14-dev).
 set(CMAKE_C_COMPILER clang)

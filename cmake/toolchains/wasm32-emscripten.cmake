@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 # WebAssembly with emscripten (Debian's package, or any emsdk whose emcc is
 # on PATH); node runs the program and the tests.
 find_program(VESPRANDEL_EMCC emcc REQUIRED)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
 # Windows x86-64, run under wine: standard output is a text stream there, so
 # every line end comes out as CR LF.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The console program's shell around the dialogue: it reads standard input
 // as the system hands it over, writes what the dialogue hands back, and
 // turns failures of either into what the dialogue reports.

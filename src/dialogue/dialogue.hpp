@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The dialogue: banner, two questions, the report. It does no reading or
 // writing of its own: it is fed what the user's input hands over and hands
 // back the pieces of text to show, so that the console program and the web

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 #include "dialogue/figure_format.hpp"
 
 #include <algorithm>

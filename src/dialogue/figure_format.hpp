@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // Formatting a figure as the old "%f" printed it: six decimals, built from
 // the value rounded to 16 significant digits, each rounding half away from
 // zero. Done here rather than by printf, whose ties and digit counts differ.

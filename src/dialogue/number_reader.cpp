@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 #include "dialogue/number_reader.hpp"
 
 #include <fast_float/fast_float.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // Reading an answer: white space, then an optional sign, digits with an
 // optional point and an optional exponent. The text is rounded to double
 // and then to float, as the old "%f" conversion did. The reader is fed one

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // A value's bits as another type of the same size: what std::bit_cast does,
 // written out because not every standard library we build with has it.
 #pragma once

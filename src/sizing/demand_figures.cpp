@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 #include "sizing/demand_figures.hpp"
 
 #include "sizing/extended_rounding.hpp"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // The demand sizing model: two answers in, seven single-precision figures out.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
 // Products and quotients rounded first to a 64-bit significand and then to
 // single precision, both to nearest with ties to even: the x87's arithmetic,
 // done on integers so that no compiler, CPU or rounding mode can change a bit.
