@@ -3,11 +3,12 @@
 // Preloaded into the program: the first read or write (as VESPRANDEL_EINTR
 // names) fails with EINTR, as when a signal arrives before any data moves;
 // every other call goes to the system as it is. The program must try again.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
