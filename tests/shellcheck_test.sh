@@ -16,4 +16,5 @@ done | sort)
 [ -n "$scripts" ] || { echo "no shell script found in $source" >&2; exit 1; }
 # shellcheck disable=SC2086 # one word a path: the tree's paths have no spaces
 shellcheck $scripts
-echo "shellcheck finds nothing in:" $scripts
+echo "shellcheck finds nothing in $(printf '%s\n' "$scripts" | wc -l) scripts:"
+printf '%s\n' "$scripts"
