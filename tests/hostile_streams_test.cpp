@@ -20,7 +20,8 @@ using testing::ProgramResult;
 using testing::ProgramRun;
 using testing::run_program;
 
-constexpr long MEMORY_LIMIT_KIB = 16 * 1024;
+// Under 3 MB resident, whatever arrives, as the README promises.
+constexpr long MEMORY_LIMIT_KIB = 3'000'000 / 1024;
 // Under a sanitizer or valgrind the resident memory is mostly theirs.
 #ifdef VESPRANDEL_SANITIZED
 constexpr bool SANITIZED = true;
