@@ -52,6 +52,8 @@ def typed(text):
 BACKSPACE = ("backspace", "")
 CONTROL_D = ("control-d", "")
 CONTROL_SHIFT_D = ("control-shift-d", "")  # or Ctrl-D with Caps Lock: D, not d
+CONTROL_J = ("control-j", "")  # a line feed
+CONTROL_M = ("control-m", "")  # a carriage return
 
 
 def pasted(text):
@@ -118,7 +120,8 @@ def terminal_screen(steps):
         open_ = read_until_quiet(master, screen)
         for kind, text in steps:
             data = {"keys": text.encode(), "paste": text.encode(), "backspace": b"\x7f",
-                    "control-d": b"\x04", "control-shift-d": b"\x04"}[kind]
+                    "control-d": b"\x04", "control-shift-d": b"\x04", "control-j": b"\n",
+                    "control-m": b"\r"}[kind]
             write_all(master, data.replace(b"\n", b"\r") if kind == "keys" else data, screen)
             open_ = read_until_quiet(master, screen)
         # Input that ends without the program's having ended: Ctrl-D, twice
@@ -175,6 +178,8 @@ def press(driver, steps):
             actions.send_keys(Keys.BACKSPACE)
         elif kind == "control-d":
             actions.key_down(Keys.CONTROL).send_keys("d").key_up(Keys.CONTROL)
+        elif kind in ("control-j", "control-m"):
+            actions.key_down(Keys.CONTROL).send_keys(kind[-1]).key_up(Keys.CONTROL)
         elif kind == "control-shift-d":
             actions.key_down(Keys.CONTROL).key_down(Keys.SHIFT).send_keys("D")
             actions.key_up(Keys.SHIFT).key_up(Keys.CONTROL)
@@ -326,8 +331,8 @@ class emulated:
 class served:
     """The page's folder (or another) on a static web server at 127.0.0.1."""
 
-    def __init__(self, directory, slow=()):
-        handler = type("Handler", (QuietHandler,), {"slow": tuple(slow)})
+    def __init__(self, directory, slow=(), cacheable=False):
+        handler = type("Handler", (QuietHandler,), {"slow": tuple(slow), "cacheable": cacheable})
         handler = functools.partial(handler, directory=str(directory))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.origin = f"http://127.0.0.1:{self.server.server_address[1]}/"
@@ -468,6 +473,8 @@ KEY_CASES = [
     # White space alone is not an empty line: Ctrl-D hands it over.
     ("Ctrl-D after spaces", [typed("  "), CONTROL_D, typed("10\n"), typed("3\n")]),
     ("a paste of more lines than the dialogue takes", [pasted("10\n3\n7\n")]),
+    # A line feed and a carriage return end a line, as Enter does.
+    ("Ctrl-J and Ctrl-M end a line", [typed("10"), CONTROL_J, typed("3"), CONTROL_M]),
     ("a paste after a digit typed", [typed("1"), pasted("0\n3\n")]),
     # What is typed is shown as text, never read as markup.
     ("answers that look like markup", [typed("<b>1</b>\n"), typed("&amp;\n"),
@@ -668,6 +675,24 @@ def row_newest_line_in_view(test):
             }
         }, 3);""")
     test.assertTrue(driver.execute_script(cursor_in_view), "lines in quick turns left the view")
+    # A window made shorter keeps the newest line in view, as a terminal
+    # keeps its bottom line: narrower and taller too, and a phone turned on
+    # its side.
+    try:
+        for before, after in (((1000, 800), (1000, 400)), ((1400, 300), (500, 900)),
+                              ((360, 740), (740, 360))):
+            driver.set_window_size(*before)
+            load_page(driver)
+            press(driver, [typed("abc\n")] * 25)
+            next_frame(driver)
+            test.assertTrue(driver.execute_script(cursor_in_view), f"at {before}")
+            driver.set_window_size(*after)
+            next_frame(driver)
+            next_frame(driver)
+            test.assertTrue(driver.execute_script(cursor_in_view),
+                            f"made {after} from {before}: the newest line is out of view")
+    finally:
+        driver.set_window_size(1000, 800)
 
 
 def row_lines_on_the_page(test):
@@ -849,6 +874,28 @@ def row_focus(test):
     test.assertEqual(screen_text(driver).count("How many apartments:"), 2)
 
 
+def row_paste_where_keys_go(test):
+    driver = test.driver
+
+    def double_click_a_word():
+        box = text_box(driver, "Kestralmoor")
+        click_at(driver, ((box["left"] + box["right"]) / 2, (box["top"] + box["bottom"]) / 2),
+                 times=2)
+
+    for name, lose in (
+        ("after Tab", lambda: ActionChains(driver).send_keys(Keys.TAB).perform()),
+        ("after a double click on a word of the banner", double_click_a_word),
+        ("after Ctrl-A", lambda: ActionChains(driver).key_down(Keys.CONTROL).send_keys(
+            "a").key_up(Keys.CONTROL).perform()),
+    ):
+        load_page(driver)
+        lose()
+        test.assertNotEqual(driver.switch_to.active_element.get_attribute("id"), "keys", name)
+        set_clipboard(driver, "10\n3\n")
+        ActionChains(driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+        test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver), name)
+
+
 def row_stray_enter(test):
     driver = test.driver
     load_page(driver)
@@ -1006,7 +1053,8 @@ def row_offline_when_served(test):
         server.stop()
         # Offline, by the page's name, by its folder's, and with a query.
         for url in (server.origin + "index.html", server.origin,
-                    server.origin + "index.html?from=home"):
+                    server.origin + "index.html?from=home", server.origin + "?utm=x",
+                    server.origin + "?"):
             web_cost.network_log(driver)
             load_page(driver, url)
             press(driver, [typed("10\n"), typed("3\n")])
@@ -1045,7 +1093,13 @@ def row_new_build_when_served(test):
         for copy in ("a", "b"):
             shutil.copytree(source, pathlib.Path(root, copy))
         pathlib.Path(root, "a", "other.txt").write_text("not the page's")
-        with served(root) as server:
+        # Files an hour old, as any server's copy is, served as a plain
+        # static server serves them: the browser's HTTP cache counts them
+        # fresh for minutes, and the new build must reach the page anyway.
+        an_hour_ago = time.time() - 3600
+        for path in pathlib.Path(root).rglob("*"):
+            os.utime(path, (an_hour_ago, an_hour_ago))
+        with served(root, cacheable=True) as server:
             first, second = server.origin + "a/index.html", server.origin + "b/index.html"
             load_page(driver, first)
             test.assertEqual(worker_state(driver), "activated")
@@ -1252,6 +1306,7 @@ PAGE_ROWS = [
      row_select_and_copy),
     ("Copy report puts the heading and the seven lines on the clipboard", row_copy_report),
     ("a click anywhere gives the focus back; without it the cursor is hollow", row_focus),
+    ("a paste goes where typed keys go, with the focus off the answer", row_paste_where_keys_go),
     ("a stray Enter keeps the report on the screen", row_stray_enter),
     ("index.html alone is the whole page, in older browsers too", row_index_html_alone),
     ("a phone gets a number keyboard and one line per report line at 360 px", row_phone),
@@ -1497,9 +1552,13 @@ class Page(unittest.TestCase):
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     """Serves files, says nothing, and lets the browser keep no copy of
-    its own: offline, only the page's service worker can give the page."""
+    its own: offline, only the page's service worker can give the page.
+    Cacheable, it serves as a plain static server does, with each file's
+    Last-Modified and no Cache-Control, so that a browser counts an old
+    file fresh for a while."""
 
     slow = ()  # names of files sent a second late
+    cacheable = False
 
     def log_message(self, format, *args):
         pass
@@ -1510,7 +1569,8 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         super().do_GET()
 
     def end_headers(self):
-        self.send_header("Cache-Control", "no-store")
+        if not self.cacheable:
+            self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
 

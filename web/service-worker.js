@@ -10,7 +10,9 @@ const CACHE = PREFIX + VERSION;
 
 self.addEventListener("install", (event) => {
     event.waitUntil(caches.open(CACHE)
-        .then((cache) => cache.addAll(FILES))
+        // From the server itself: a copy in the browser's HTTP cache may be
+        // the old build's, counted fresh for a while.
+        .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: "reload" }))))
         .then(() => self.skipWaiting()));
 });
 
@@ -28,8 +30,9 @@ self.addEventListener("fetch", (event) => {
     if (request.method !== "GET") {
         return;
     }
+    // The folder's address is the page, with a query too (a shared link).
     const url = new URL(request.url);
-    const wanted = url.href === self.registration.scope ? "index.html" : request;
+    const wanted = url.origin + url.pathname === self.registration.scope ? "index.html" : request;
     event.respondWith(caches.open(CACHE)
         .then((cache) => cache.match(wanted, { ignoreSearch: true }))
         .then((kept) => kept || fetch(request)));

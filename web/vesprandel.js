@@ -321,6 +321,14 @@
         turnDone();
     }
 
+    // Enter ends the line, and so do Ctrl-J (a line feed) and Ctrl-M (a
+    // carriage return), as at a terminal.
+    function endsLine(event) {
+        const ctrlOnly = event.ctrlKey && !event.altKey && !event.metaKey;
+        return event.key === "Enter" ||
+            (ctrlOnly && (event.key.toLowerCase() === "j" || event.key.toLowerCase() === "m"));
+    }
+
     function onKeyInField(event) {
         const ctrlOnly = event.ctrlKey && !event.altKey && !event.metaKey;
         if ((ctrlOnly || event.metaKey) && event.key.toLowerCase() === "a") {
@@ -331,13 +339,13 @@
             return;
         }
         if (!running) {
-            if (event.key === "Enter") {
+            if (endsLine(event)) {
                 event.preventDefault();
                 start(false);
             }
             return;
         }
-        if (event.key === "Enter") {
+        if (endsLine(event)) {
             event.preventDefault();
             wake();
             enterLine("\n");
@@ -404,9 +412,17 @@
 
     // A paste hands over each line it completes. A terminal echoes all of
     // it at once, and the program then reads it a line at a time; what
-    // follows the last line end stays typed.
-    keys.addEventListener("paste", (event) => {
+    // follows the last line end stays typed. A paste goes where typed keys
+    // go: to the answer, wherever the focus is (after Tab, or once text of
+    // the screen has been selected), but for the buttons'.
+    document.addEventListener("paste", (event) => {
+        if (dialogue === null || (event.target !== keys && event.target.closest("button"))) {
+            return;
+        }
         event.preventDefault();
+        if (event.target !== keys) {
+            keys.focus({ preventScroll: true });
+        }
         if (!running) {
             return;
         }
@@ -458,6 +474,11 @@
         }
         keys.focus({ preventScroll: true });
     });
+
+    // A window made shorter (or a phone turned) keeps the newest line in
+    // view, as a terminal keeps its bottom line, unless the user has
+    // scrolled up to read.
+    window.addEventListener("resize", reveal);
 
     // Only a scroll of the user's decides whether the screen follows: one
     // of the page's own may arrive after more text has come.
