@@ -526,6 +526,14 @@ def row_keys_a_terminal_does_otherwise(test):
         " {key: 'Enter', isComposing: true, bubbles: true, cancelable: true}));")
     test.assertEqual(screen_text(driver), asked + "3")
     test.assertFalse(has_ended(driver))
+    # Nor the Enter that ends a composition, which Safari sends with
+    # keyCode 229 and isComposing false.
+    driver.execute_script(
+        "const enter = new KeyboardEvent('keydown',"
+        " {key: 'Enter', isComposing: false, bubbles: true, cancelable: true});"
+        "Object.defineProperty(enter, 'keyCode', {get: () => 229});"
+        "document.getElementById('keys').dispatchEvent(enter);")
+    test.assertEqual(screen_text(driver), asked + "3")
     # An answer that looks like markup shows as typed while it is typed.
     load_page(driver)
     ActionChains(driver).send_keys("<b>1</b>&amp;").perform()
@@ -539,6 +547,11 @@ def row_keys_a_terminal_does_otherwise(test):
         shown.append(screen_text(driver))
     test.assertIn("190.399994", shown[0])
     test.assertEqual(shown[1:], [shown[0]] * 2)
+    # A paste is handed over byte for byte, of two-byte characters too:
+    # every one of 4,000 lines of them is answered.
+    load_page(driver)
+    press(driver, [pasted("\u00e9\u00e9\u00e9\u00e9\n" * 4000)])
+    test.assertEqual(screen_text(driver).count(TYPO_LINE), 4000)
 
 
 def row_paste_cost_in_proportion(test):
@@ -775,6 +788,17 @@ def row_select_and_copy(test):
     drag(driver, (int(figure["left"]) + 1, int(figure["top"] + 5)),
          (int(figure["right"]) - 1, int(figure["top"] + 5)))
     test.assertIn("200.00000", driver.execute_script("return getSelection().toString()"))
+    # A drag of two characters' width (under 20 px) over "12" keeps them
+    # selected, and Ctrl-C copies them.
+    click_at(driver, (12, int(heading["top"] + 5)))
+    set_clipboard(driver, "")
+    width = (figure["right"] - figure["left"]) / len("1200.000000")
+    start = figure["left"] + 1
+    end = figure["left"] + 2 * width - 1
+    test.assertLess(end - start, 20)
+    drag(driver, (start, figure["top"] + 5), (end, figure["top"] + 5))
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    test.assertEqual(clipboard(driver), "12")
     # A double click selects a word, which stays selected.
     click_at(driver, (12, int(heading["top"] + 5)))
     word = text_box(driver, "Requirements")
@@ -1243,6 +1267,12 @@ def row_screen_reader(test):
         press(driver, [pasted("abc\n" * typos + "10\n")])
         test.assertTrue(driver.execute_script(spoken_now).endswith("Average people per apartment:"),
                         f"{typos} typos: {driver.execute_script(spoken_now)}")
+    # Of a turn longer than it keeps, exactly the newest 30 lines the
+    # program said, and the question it asks again.
+    load_page(driver)
+    press(driver, [pasted("abc\n" * 40)])
+    lines = driver.execute_script(spoken_now).split("\n")
+    test.assertEqual(lines, ["How many apartments:" + TYPO_LINE] * 30 + ["How many apartments:"])
     load_page(driver)
     press(driver, [pasted("10\n3")])
     test.assertEqual(driver.find_element(By.ID, "keys").accessible_name,
@@ -1295,7 +1325,7 @@ def row_first_prompt(test):
 
 
 PAGE_ROWS = [
-    ("Home, Ctrl-Alt-D, a composition, markup as typed and CR line ends",
+    ("Home, Ctrl-Alt-D, a composition, markup as typed, CR line ends, two-byte characters",
      row_keys_a_terminal_does_otherwise),
     ("a paste costs in proportion to its size", row_paste_cost_in_proportion),
     ("a 1 MB paste is done in under 2 s, the newest 10,000 lines kept", row_megabyte_paste),
@@ -1476,6 +1506,25 @@ class Page(unittest.TestCase):
                         "const s = document.createElement('script');"
                         "s.textContent = 'window.__injected = true'; document.body.append(s);")
                     self.assertFalse(self.driver.execute_script("return window.__injected === true"))
+                    # No inline style applies.
+                    self.assertNotEqual(self.driver.execute_script(
+                        "const span = document.createElement('span');"
+                        "span.setAttribute('style', 'color: rgb(1, 2, 3)');"
+                        "document.body.append(span); return getComputedStyle(span).color"),
+                        "rgb(1, 2, 3)")
+                    if own == origin:
+                        # Nor a script of the server's own, the page's worker
+                        # say, nor an image from another origin (localhost, for
+                        # a page at 127.0.0.1).
+                        other = origin.replace("127.0.0.1", "localhost")
+                        for tag, url in (("script", origin + "service-worker.js"),
+                                         ("img", other + "favicon.svg")):
+                            self.assertEqual(self.driver.execute_async_script(
+                                "const element = document.createElement(arguments[0]);"
+                                "element.onload = () => arguments[2]('loaded');"
+                                "element.onerror = () => arguments[2]('refused');"
+                                "element.src = arguments[1]; document.body.append(element);",
+                                tag, url), "refused", url)
 
     def expect_every_file_referred_to(self, origin):
         # The service worker takes the page only once it has kept every
@@ -1491,6 +1540,19 @@ class Page(unittest.TestCase):
             icons = json.load(response)["icons"]
         referred += [urllib.parse.urljoin(manifest, icon["src"]) for icon in icons]
         self.assertIn(origin + "favicon.svg", referred)
+        # Each icon is the type and size its entry says, and the page's icon
+        # link says the same type.
+        declared = [(urllib.parse.urljoin(manifest, icon["src"]), icon.get("type"),
+                     icon.get("sizes")) for icon in icons]
+        declared += self.driver.execute_script(
+            "return [...document.querySelectorAll('link[rel~=icon]')]"
+            ".map((link) => [link.href, link.type || null, link.sizes.value || null])")
+        for url, kind, sizes in declared:
+            with urllib.request.urlopen(url) as response:
+                actual_kind, actual_sizes = image_kind_and_size(response.read())
+            self.assertEqual(kind, actual_kind, url)
+            if sizes is not None:
+                self.assertEqual(sizes, actual_sizes, url)
         for url in referred:
             with urllib.request.urlopen(url) as response:
                 self.assertEqual(response.status, 200, url)
@@ -1572,6 +1634,16 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         if not self.cacheable:
             self.send_header("Cache-Control", "no-store")
         super().end_headers()
+
+
+def image_kind_and_size(data):
+    """An image file's MIME type, and its size as a manifest gives it."""
+    if data.startswith(b"\x89PNG\r\n\x1a\n"):
+        width, height = struct.unpack(">II", data[16:24])
+        return "image/png", f"{width}x{height}"
+    if re.match(rb"\s*(<\?xml[^>]*>\s*)?<svg[\s>]", data):
+        return "image/svg+xml", "any"
+    return None, None
 
 
 def failed_requests(log):
