@@ -1279,6 +1279,32 @@ def row_screen_reader(test):
                      "Average people per apartment:")
 
 
+def axe_violations(driver):
+    """What axe-core finds against the page as it stands, a line a rule."""
+    if not driver.execute_script("return typeof axe === 'object'"):
+        driver.execute_script(pathlib.Path(ARGS.axe).read_text(encoding="utf-8"))
+    driver.set_script_timeout(30)
+    return driver.execute_async_script(
+        "axe.run(document, {resultTypes: ['violations']}).then((r) => arguments[0]("
+        "r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' '))"
+        ".join(', '))), (e) => arguments[0](['axe failed: ' + e]))")
+
+
+def row_accessibility_checked(test):
+    driver = test.driver
+    test.assertTrue(ARGS.axe and os.path.exists(ARGS.axe),
+                    "no axe-core to check with: tools/install-deps ci installs it")
+    for colours in ("light", "dark"):
+        with emulated(driver, colours=colours):
+            load_page(driver)
+            for stage, keys in (("at the start", []), ("mid-dialogue", [typed("10\n")]),
+                                ("after a typo", [typed("abc\n")]),
+                                ("after the report", [typed("3\n")])):
+                press(driver, keys)
+                test.assertEqual(axe_violations(driver), [], f"{colours}, {stage}")
+            test.assertTrue(has_ended(driver))
+
+
 def row_idle(test):
     # In a browser of its own, that the rows before leave no work to.
     driver = web_cost.start_browser(ARGS.chromium, ARGS.chromedriver, log_requests=False)
@@ -1348,6 +1374,7 @@ PAGE_ROWS = [
     ("light or dark as the system prefers, forced colours keep the cursor, less motion stills it",
      row_colours),
     ("a screen reader hears what the program shows, and the question", row_screen_reader),
+    ("axe-core finds no violation at any stage, light or dark", row_accessibility_checked),
     ("waiting at a prompt costs at most 0.1 s a minute", row_idle),
     ("the first prompt within 2x a blank page's load", row_first_prompt),
 ]
@@ -1667,6 +1694,7 @@ def main():
     parser.add_argument("--screenshot", required=True)
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--chromedriver", default=shutil.which("chromedriver") or "chromedriver")
+    parser.add_argument("--axe", default="", help="axe-core's axe.min.js")
     ARGS, rest = parser.parse_known_args()
     if not os.access(ARGS.native, os.X_OK):
         sys.exit(f"{ARGS.native}: no native program to compare with; build the default preset")

@@ -4,15 +4,18 @@
 # tools/install-deps on machines that lack something, with stand-ins for
 # id, sudo, dpkg, dpkg-query and apt-get on PATH that log what they are
 # asked and change nothing: for each row, the exact commands it runs, its
-# message and its status.
+# message and its status. It runs from a copy of its own, in a tree with
+# no npm lock file, but for the last row's.
 #   install_deps_test.sh INSTALL_DEPS WORK_DIR
 # shellcheck disable=SC2016 # the stand-ins' scripts expand as they run
 set -eu
-install_deps=$1 work=$2
+work=$2
 rm -rf "$work"
-mkdir -p "$work/bin" "$work/tools"
+mkdir -p "$work/bin" "$work/tools" "$work/repo/tools"
+install_deps=$work/repo/tools/install-deps
+cp "$1" "$install_deps"
 # The only real commands it may use besides the stand-ins.
-for tool in grep sort env; do
+for tool in grep sort env dirname find; do
     ln -s "$(command -v "$tool")" "$work/tools/$tool"
 done
 log=$work/log
@@ -23,6 +26,7 @@ stand_in() {
 }
 stand_in id '[ "$1" = -u ] && echo "$FAKE_UID"'
 stand_in sudo 'echo "sudo $*" >>"$FAKE_LOG"'
+stand_in npm 'echo "npm $* (in ${PWD##*/})" >>"$FAKE_LOG"'
 stand_in apt-get 'echo "${DEBIAN_FRONTEND:+DEBIAN_FRONTEND=$DEBIAN_FRONTEND }apt-get $*" >>"$FAKE_LOG"'
 stand_in dpkg 'case $1 in
 --print-foreign-architectures) printf "%s\n" $FAKE_FOREIGN ;;
@@ -78,4 +82,33 @@ ci|1000|yes|yes|libc6:arm64 libc6:i386 faketime|i386|0|sudo dpkg --add-architect
 run|0|no|no|cmake||1||install-deps: no apt-get here; install these with your system's tools: cmake make g++ libfast-float-dev
 all|0|no|yes|||2||usage: @INSTALL_DEPS@ [run|test|ci]
 TABLE
+# A lock file newer than what npm last put in place: npm installs the
+# packages it pins, for ci alone; then nothing more is to do.
+printf '{}\n' >"$work/repo/package-lock.json"
+for profile in test ci; do
+    : >"$log"
+    env -i FAKE_LOG="$log" FAKE_UID=0 FAKE_MISSING="" FAKE_FOREIGN="" \
+        PATH="$work/bin:$work/tools" "$install_deps" "$profile" >/dev/null 2>&1
+    got=$(cat "$log")
+    want=""
+    [ "$profile" = test ] || want="npm ci --ignore-scripts --no-audit --no-fund --loglevel=error (in repo)"
+    if [ "$got" != "$want" ]; then
+        failures=$((failures + 1))
+        printf 'install-deps %s with a new lock file ran "%s", not "%s"\n' "$profile" "$got" "$want"
+    else
+        echo "ok: install-deps $profile with a new lock file"
+    fi
+done
+mkdir -p "$work/repo/node_modules"
+: >"$work/repo/node_modules/.package-lock.json"
+touch -d '1 hour ago' "$work/repo/package-lock.json"
+: >"$log"
+env -i FAKE_LOG="$log" FAKE_UID=0 FAKE_MISSING="" FAKE_FOREIGN="" PATH="$work/bin:$work/tools" \
+    "$install_deps" ci >/dev/null 2>&1
+if [ -s "$log" ]; then
+    failures=$((failures + 1))
+    echo "install-deps ci with the npm packages in place ran: $(cat "$log")"
+else
+    echo "ok: install-deps ci with the npm packages in place"
+fi
 [ "$failures" -eq 0 ] || { echo "$failures rows failed"; exit 1; }
