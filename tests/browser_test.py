@@ -144,7 +144,56 @@ def terminal_screen(steps):
 # --- the page ------------------------------------------------------------------
 
 
+class BidiFirefox:
+    """Firefox, driven over WebDriver BiDi by bidi_driver.js (with npm's
+    puppeteer-core), for which Debian has no Selenium driver: as much of a
+    Selenium driver as the key and transcript tables use."""
+
+    def __init__(self, width, height):
+        self.process = subprocess.Popen(
+            [ARGS.node, str(pathlib.Path(__file__).with_name("bidi_driver.js")), ARGS.puppeteer,
+             ARGS.firefox, str(width), str(height)],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def ask(self, **request):
+        self.process.stdin.write(json.dumps(request) + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline()
+        if not answer:
+            raise RuntimeError("bidi_driver.js has stopped")
+        answer = json.loads(answer)
+        if "error" in answer:
+            raise RuntimeError(answer["error"])
+        return answer["value"]
+
+    def get(self, url):
+        self.ask(op="get", url=url)
+
+    def execute_script(self, script, *args):
+        return self.ask(op="script", script=script, args=list(args))
+
+    def press(self, steps):
+        self.ask(op="keys", steps=[list(step) for step in steps])
+
+    def quit(self):
+        try:
+            self.ask(op="quit")
+        finally:
+            self.process.stdin.close()
+            self.process.wait(timeout=30)
+
+
 def start_browser(width=1000, height=800):
+    if ARGS.engine == "firefox":
+        return BidiFirefox(width, height)
+    if ARGS.engine == "webkit":
+        # WebKitGTK's MiniBrowser, in a window of Xvfb's (xvfb-run).
+        options = webdriver.WebKitGTKOptions()
+        options.binary_location = ARGS.minibrowser
+        options.add_argument("--automation")
+        driver = webdriver.WebKitGTK(executable_path=ARGS.webkitdriver, options=options)
+        driver.set_window_size(width, height)
+        return driver
     options = webdriver.ChromeOptions()
     options.binary_location = ARGS.chromium
     for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -162,14 +211,19 @@ def page_url():
 
 
 def screen_text(driver):
-    return driver.find_element(By.ID, "screen").get_property("textContent")
+    return driver.execute_script("return document.getElementById('screen').textContent")
 
 
 def has_ended(driver):
+    if isinstance(driver, BidiFirefox):
+        return driver.execute_script("return !document.getElementById('again').hidden")
     return driver.find_element(By.ID, "again").is_displayed()
 
 
 def press(driver, steps):
+    if isinstance(driver, BidiFirefox):
+        driver.press(steps)
+        return
     for kind, text in steps:
         actions = ActionChains(driver)
         if kind == "keys":
@@ -184,10 +238,13 @@ def press(driver, steps):
             actions.key_down(Keys.CONTROL).key_down(Keys.SHIFT).send_keys("D")
             actions.key_up(Keys.SHIFT).key_up(Keys.CONTROL)
         elif kind == "paste":
+            # The text given to the event itself: some engines give a made
+            # paste event an empty clipboard of their own.
             driver.execute_script(
                 "const data = new DataTransfer(); data.setData('text/plain', arguments[0]);"
-                "document.activeElement.dispatchEvent(new ClipboardEvent('paste',"
-                " {clipboardData: data, bubbles: true, cancelable: true}));", text)
+                "const paste = new ClipboardEvent('paste', {bubbles: true, cancelable: true});"
+                "Object.defineProperty(paste, 'clipboardData', {value: data});"
+                "document.activeElement.dispatchEvent(paste);", text)
             continue
         actions.perform()
 
@@ -1379,6 +1436,27 @@ PAGE_ROWS = [
     ("the first prompt within 2x a blank page's load", row_first_prompt),
 ]
 
+# The rows that need what only Chromium's driver offers, and so run in
+# Chromium alone: Chromium's DevTools protocol emulates a phone, print, a
+# colour scheme and touch, grants the clipboard and logs the network; and
+# in WebKit a Tab from the only field keeps the focus there.
+DEVTOOLS = "Chromium's DevTools protocol"
+CHROMIUM_ONLY = {
+    row_newest_line_in_view: f"a phone's screen, emulated through {DEVTOOLS}",
+    row_select_and_copy: f"the clipboard, granted through {DEVTOOLS}",
+    row_copy_report: f"the clipboard, granted through {DEVTOOLS}",
+    row_focus: "the focus leaving the field at Tab, which WebKit keeps there",
+    row_paste_where_keys_go: f"Tab, and the clipboard granted through {DEVTOOLS}",
+    row_index_html_alone: f"scripts run before the page's, through {DEVTOOLS}",
+    row_phone: f"a phone, emulated through {DEVTOOLS}",
+    row_print: f"printing, through {DEVTOOLS}",
+    row_offline_when_served: f"the network's log and installability, through {DEVTOOLS}",
+    row_colours: f"colour schemes, emulated through {DEVTOOLS}",
+    row_accessibility_checked: f"colour schemes, emulated through {DEVTOOLS}",
+    row_idle: f"the main thread's work, measured in a Chromium of its own through {DEVTOOLS}",
+    row_first_prompt: f"load timings, measured in a Chromium of its own through {DEVTOOLS}",
+}
+
 
 class Page(unittest.TestCase):
     driver = None
@@ -1413,6 +1491,10 @@ class Page(unittest.TestCase):
         only = os.environ.get("VESPRANDEL_PAGE_ROWS", "").split("|")
         for name, row in PAGE_ROWS:
             if not any(part in name for part in only):
+                continue
+            if ARGS.engine != "chromium" and row in CHROMIUM_ONLY:
+                print(f"not in {ARGS.engine}: {name} (it needs {CHROMIUM_ONLY[row]})",
+                      file=sys.stderr)
                 continue
             with self.subTest(name):
                 row(self)
@@ -1695,6 +1777,12 @@ def main():
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--chromedriver", default=shutil.which("chromedriver") or "chromedriver")
     parser.add_argument("--axe", default="", help="axe-core's axe.min.js")
+    parser.add_argument("--engine", choices=("chromium", "firefox", "webkit"), default="chromium")
+    parser.add_argument("--firefox", default=shutil.which("firefox-esr") or "firefox")
+    parser.add_argument("--puppeteer", default="", help="npm's puppeteer-core, for Firefox")
+    parser.add_argument("--node", default=shutil.which("node") or "node")
+    parser.add_argument("--minibrowser", default="", help="WebKitGTK's MiniBrowser")
+    parser.add_argument("--webkitdriver", default=shutil.which("WebKitWebDriver") or "")
     ARGS, rest = parser.parse_known_args()
     if not os.access(ARGS.native, os.X_OK):
         sys.exit(f"{ARGS.native}: no native program to compare with; build the default preset")

@@ -3,6 +3,9 @@
 // Preloaded into the program: the first read or write (as VESPRANDEL_EINTR
 // names) fails with EINTR, as when a signal arrives before any data moves;
 // every other call goes to the system as it is. The program must try again.
+// The fortified C library defines read() inline for its callers, and this
+// file is read() itself, not a caller.
+#undef _FORTIFY_SOURCE
 #include <sys/syscall.h>
 #include <unistd.h>
 

@@ -32,7 +32,7 @@ variant() {
     copy=$work/$1/src
     build=$work/$1/build
     mkdir -p "$copy" "$work/$1/home"
-    tar -C "$source" --exclude='./build*' -cf - . | tar -C "$copy" -xf -
+    tar -C "$source" --exclude='./build*' --exclude=./node_modules -cf - . | tar -C "$copy" -xf -
     (
         umask "$2"
         export TZ="$3" LC_ALL="$4" LANG="$4" HOME="$work/$1/home"

@@ -1,0 +1,104 @@
+// SPDX-FileCopyrightText: 2026 the Vesprandel authors
+// SPDX-License-Identifier: MIT
+// Drives Firefox over WebDriver BiDi (puppeteer-core, which downloads no
+// browser) for browser_test.py, which has no such driver of its own: one
+// JSON request a line on standard input, one JSON answer a line on
+// standard output.
+//   node bidi_driver.js PUPPETEER_CORE FIREFOX WIDTH HEIGHT
+// Requests: {"op": "get", "url"}, {"op": "script", "script", "args"} (the
+// body of a function, as WebDriver runs it), {"op": "keys", "steps"}
+// (browser_test.py's steps), {"op": "size", "width", "height"},
+// {"op": "quit"}. Answers: {"value"} or {"error"}.
+"use strict";
+const readline = require("readline");
+
+const [puppeteerPath, firefox, width, height] = process.argv.slice(2);
+const puppeteer = require(puppeteerPath);
+
+// What each of browser_test.py's keys is on a keyboard.
+async function press(page, steps) {
+    for (const [kind, text] of steps) {
+        if (kind === "keys") {
+            // Each run of characters in one action, and Enter for a line end.
+            const runs = text.split(/([\r\n])/);
+            for (const run of runs) {
+                if (run === "\n" || run === "\r") {
+                    await page.keyboard.press("Enter");
+                } else if (run !== "") {
+                    await page.keyboard.type(run);
+                }
+            }
+        } else if (kind === "backspace") {
+            await page.keyboard.press("Backspace");
+        } else if (kind === "paste") {
+            // Firefox gives a made paste event a clipboard of its own, an
+            // empty one, whatever it is made with: this one is given its text.
+            await page.evaluate(`(function (pasted) {
+                const data = new DataTransfer();
+                data.setData("text/plain", pasted);
+                const paste = new ClipboardEvent("paste", { bubbles: true, cancelable: true });
+                Object.defineProperty(paste, "clipboardData", { value: data });
+                document.activeElement.dispatchEvent(paste);
+            })(${JSON.stringify(text)})`);
+        } else {
+            const chords = {
+                "control-d": ["d"], "control-shift-d": ["Shift", "D"],
+                "control-j": ["j"], "control-m": ["m"],
+            };
+            const keys = ["Control", ...chords[kind]];
+            for (const key of keys.slice(0, -1)) {
+                await page.keyboard.down(key);
+            }
+            await page.keyboard.press(keys[keys.length - 1]);
+            for (const key of keys.slice(0, -1).reverse()) {
+                await page.keyboard.up(key);
+            }
+        }
+    }
+}
+
+async function main() {
+    const browser = await puppeteer.launch({
+        browser: "firefox", executablePath: firefox, headless: true,
+        args: [`--width=${width}`, `--height=${height}`],
+    });
+    const page = await browser.newPage();
+    await page.setViewport({ width: Number(width), height: Number(height) });
+    const answer = (value) => process.stdout.write(JSON.stringify(value) + "\n");
+    const lines = readline.createInterface({ input: process.stdin });
+    for await (const line of lines) {
+        const request = JSON.parse(line);
+        try {
+            if (request.op === "get") {
+                await page.goto(request.url);
+                answer({ value: null });
+            } else if (request.op === "script") {
+                // Evaluated as the driver's own text, which the page's
+                // content security policy (no eval) does not stop.
+                const call = `(function () {\n${request.script}\n}).apply(null, ` +
+                    `${JSON.stringify(request.args)})`;
+                answer({ value: await page.evaluate(call) });
+            } else if (request.op === "keys") {
+                await press(page, request.steps);
+                answer({ value: null });
+            } else if (request.op === "size") {
+                await page.setViewport({ width: request.width, height: request.height });
+                answer({ value: null });
+            } else if (request.op === "quit") {
+                await browser.close();
+                answer({ value: null });
+                process.exit(0);
+            } else {
+                answer({ error: `no such request: ${request.op}` });
+            }
+        } catch (error) {
+            answer({ error: String(error) });
+        }
+    }
+    await browser.close();
+}
+
+main().catch((error) => {
+    console.error(error);
+    process.exit(1);
+});
