@@ -10,15 +10,23 @@ system as by a double-click:
 - the main thread's work a minute while the page waits at a prompt.
 
     python3 bench/web_cost.py build-wasm/web/index.html [runs]
+    python3 bench/web_cost.py --engine firefox build-wasm/web/index.html
+    xvfb-run -a python3 bench/web_cost.py --engine webkit build-wasm/web/index.html
+
+In Firefox and WebKit, which have no Chromium DevTools protocol, the first
+prompt is timed by the navigation's own timing (to DOMContentLoaded, by
+when the page's script has shown it), and the idle minute is not measured.
 
 The browser tests use the same measures, through these functions.
 """
 
+import argparse
 import json
 import os
 import pathlib
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -41,6 +49,7 @@ new MutationObserver((changes, observer) => {
 addEventListener("load", () => { window.__loaded = performance.now(); });
 """
 
+BIDI_DRIVER = pathlib.Path(__file__).resolve().parent.parent / "tests" / "bidi_driver.js"
 BLANK_PAGE = "<!doctype html><html lang=en><meta charset=utf-8><title>blank</title>\n"
 MEGABYTE_OF_TYPOS = "abc\n" * (1 << 18)
 
@@ -62,6 +71,54 @@ def start_browser(chromium=None, chromedriver=None, log_requests=True):
         service=Service(executable_path=chromedriver or shutil.which("chromedriver")
                         or "chromedriver"),
         options=options)
+
+
+class BidiFirefox:
+    """Firefox, driven over WebDriver BiDi by tests/bidi_driver.js (with
+    npm's puppeteer-core), for which Debian has no Selenium driver: as much
+    of a Selenium driver as the costs and the browser tests' tables use."""
+
+    def __init__(self, node, puppeteer, firefox, width=1000, height=800):
+        self.process = subprocess.Popen(
+            [node, str(BIDI_DRIVER), puppeteer, firefox, str(width), str(height)],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def ask(self, **request):
+        self.process.stdin.write(json.dumps(request) + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline()
+        if not answer:
+            raise RuntimeError("bidi_driver.js has stopped")
+        answer = json.loads(answer)
+        if "error" in answer:
+            raise RuntimeError(answer["error"])
+        return answer["value"]
+
+    def get(self, url):
+        self.ask(op="get", url=url)
+
+    def execute_script(self, script, *args):
+        return self.ask(op="script", script=script, args=list(args))
+
+    def press(self, steps):
+        self.ask(op="keys", steps=[list(step) for step in steps])
+
+    def quit(self):
+        try:
+            self.ask(op="quit")
+        finally:
+            self.process.stdin.close()
+            self.process.wait(timeout=30)
+
+
+def start_webkit(minibrowser, webkitdriver, width=1000, height=800):
+    """WebKitGTK's MiniBrowser, in a window of Xvfb's (under xvfb-run)."""
+    options = webdriver.WebKitGTKOptions()
+    options.binary_location = minibrowser
+    options.add_argument("--automation")
+    driver = webdriver.WebKitGTK(executable_path=webkitdriver, options=options)
+    driver.set_window_size(width, height)
+    return driver
 
 
 def network_log(driver):
@@ -115,19 +172,61 @@ def first_prompt(driver, page, runs):
     return ((statistics.median(ours), min(ours)), (statistics.median(theirs), min(theirs)), files)
 
 
+def navigation_first_prompt(driver, page, runs):
+    """For an engine without Chromium's DevTools protocol: medians, in ms,
+    of the page's navigation to its DOMContentLoaded, by when its script
+    has shown the first prompt, and of a blank page's to its load event,
+    each loaded this many times after a few loads to warm the browser up."""
+    with tempfile.TemporaryDirectory() as folder:
+        blank = pathlib.Path(folder) / "blank.html"
+        blank.write_text(BLANK_PAGE)
+        times = []
+        for url, event in ((page.resolve().as_uri(), "domContentLoadedEventStart"),
+                           (blank.as_uri(), "loadEventStart")):
+            measured = []
+            for run in range(3 + runs):
+                driver.get(url)
+                if event == "domContentLoadedEventStart":
+                    wait_for_prompt(driver)
+                ms = None
+                while not ms:
+                    ms = driver.execute_script(
+                        "const n = performance.getEntriesByType('navigation')[0];"
+                        f"return n ? n.{event} : null;")
+                if run >= 3:
+                    measured.append(ms)
+            times.append(statistics.median(measured))
+    return tuple(times)
+
+
 def paste(driver, text):
     """Pastes into the page as the clipboard would, and returns the ms
     until the page has taken it in and laid out its screen."""
-    driver.set_script_timeout(60)
+    if not isinstance(driver, BidiFirefox):
+        driver.set_script_timeout(60)
+    # The text given to the event itself: Firefox gives a made paste event
+    # an empty clipboard of its own.
     return driver.execute_script("""
         const data = new DataTransfer();
         data.setData("text/plain", arguments[0]);
+        const paste = new ClipboardEvent("paste", {bubbles: true, cancelable: true});
+        Object.defineProperty(paste, "clipboardData", {value: data});
         const start = performance.now();
-        document.getElementById("keys").dispatchEvent(new ClipboardEvent("paste",
-            {clipboardData: data, bubbles: true, cancelable: true}));
+        document.getElementById("keys").dispatchEvent(paste);
         document.documentElement.getBoundingClientRect();
         void document.scrollingElement.scrollHeight;
         return performance.now() - start;""", text)
+
+
+def megabyte_pastes(driver, page, times=3):
+    """The ms of each of a few pastes of 1 MB of typo lines, each into the
+    page freshly loaded."""
+    pastes = []
+    for _ in range(times):
+        driver.get(page.resolve().as_uri())
+        wait_for_prompt(driver)
+        pastes.append(paste(driver, MEGABYTE_OF_TYPOS))
+    return pastes
 
 
 def idle_work(driver, seconds):
@@ -154,16 +253,25 @@ def wait_for_prompt(driver):
 
 
 def main():
-    page = pathlib.Path(sys.argv[1])
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    parser = argparse.ArgumentParser()
+    parser.add_argument("page")
+    parser.add_argument("runs", nargs="?", type=int, default=20)
+    parser.add_argument("--engine", choices=("chromium", "firefox", "webkit"), default="chromium")
+    parser.add_argument("--node", default=shutil.which("node") or "node")
+    parser.add_argument("--puppeteer", default="node_modules/puppeteer-core")
+    parser.add_argument("--firefox", default=shutil.which("firefox-esr") or "firefox")
+    parser.add_argument("--minibrowser", default="/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
+    parser.add_argument("--webkitdriver", default=shutil.which("WebKitWebDriver") or "")
+    args = parser.parse_args()
+    page = pathlib.Path(args.page)
+    if args.engine != "chromium":
+        other_engine(args, page)
+        return
+    runs = args.runs
     driver = start_browser()
     try:
         (median, best), (blank_median, blank_best), files = first_prompt(driver, page, runs)
-        pastes = []
-        for _ in range(3):
-            driver.get(page.resolve().as_uri())
-            wait_for_prompt(driver)
-            pastes.append(paste(driver, MEGABYTE_OF_TYPOS))
+        pastes = megabyte_pastes(driver, page)
     finally:
         driver.quit()
     # In a browser of its own, that nothing before can leave work for.
@@ -184,6 +292,24 @@ def main():
     print(f"a 1 MB paste of typo lines: {statistics.median(pastes):.0f} ms "
           f"(median of {len(pastes)}; best {min(pastes):.0f} ms)")
     print(f"idle at a prompt: {idle:.3f} s of main-thread work in a minute")
+
+
+def other_engine(args, page):
+    """Firefox (WebDriver BiDi) or WebKitGTK (under xvfb-run): the first
+    prompt by the navigation's timing, and the 1 MB paste."""
+    if args.engine == "firefox":
+        driver = BidiFirefox(args.node, str(pathlib.Path(args.puppeteer).resolve()), args.firefox)
+    else:
+        driver = start_webkit(args.minibrowser, args.webkitdriver)
+    try:
+        ours, blank = navigation_first_prompt(driver, page, args.runs)
+        pastes = megabyte_pastes(driver, page)
+    finally:
+        driver.quit()
+    print(f"{args.engine}: the page to its first prompt (DOMContentLoaded) {ours:.1f} ms, "
+          f"a blank page to its load {blank:.1f} ms: {ours / blank:.2f}x (medians of {args.runs})")
+    print(f"{args.engine}: a 1 MB paste of typo lines: {statistics.median(pastes):.0f} ms "
+          f"(median of {len(pastes)}; best {min(pastes):.0f} ms)")
 
 
 if __name__ == "__main__":

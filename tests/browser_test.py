@@ -144,56 +144,11 @@ def terminal_screen(steps):
 # --- the page ------------------------------------------------------------------
 
 
-class BidiFirefox:
-    """Firefox, driven over WebDriver BiDi by bidi_driver.js (with npm's
-    puppeteer-core), for which Debian has no Selenium driver: as much of a
-    Selenium driver as the key and transcript tables use."""
-
-    def __init__(self, width, height):
-        self.process = subprocess.Popen(
-            [ARGS.node, str(pathlib.Path(__file__).with_name("bidi_driver.js")), ARGS.puppeteer,
-             ARGS.firefox, str(width), str(height)],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def ask(self, **request):
-        self.process.stdin.write(json.dumps(request) + "\n")
-        self.process.stdin.flush()
-        answer = self.process.stdout.readline()
-        if not answer:
-            raise RuntimeError("bidi_driver.js has stopped")
-        answer = json.loads(answer)
-        if "error" in answer:
-            raise RuntimeError(answer["error"])
-        return answer["value"]
-
-    def get(self, url):
-        self.ask(op="get", url=url)
-
-    def execute_script(self, script, *args):
-        return self.ask(op="script", script=script, args=list(args))
-
-    def press(self, steps):
-        self.ask(op="keys", steps=[list(step) for step in steps])
-
-    def quit(self):
-        try:
-            self.ask(op="quit")
-        finally:
-            self.process.stdin.close()
-            self.process.wait(timeout=30)
-
-
 def start_browser(width=1000, height=800):
     if ARGS.engine == "firefox":
-        return BidiFirefox(width, height)
+        return web_cost.BidiFirefox(ARGS.node, ARGS.puppeteer, ARGS.firefox, width, height)
     if ARGS.engine == "webkit":
-        # WebKitGTK's MiniBrowser, in a window of Xvfb's (xvfb-run).
-        options = webdriver.WebKitGTKOptions()
-        options.binary_location = ARGS.minibrowser
-        options.add_argument("--automation")
-        driver = webdriver.WebKitGTK(executable_path=ARGS.webkitdriver, options=options)
-        driver.set_window_size(width, height)
-        return driver
+        return web_cost.start_webkit(ARGS.minibrowser, ARGS.webkitdriver, width, height)
     options = webdriver.ChromeOptions()
     options.binary_location = ARGS.chromium
     for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -215,13 +170,13 @@ def screen_text(driver):
 
 
 def has_ended(driver):
-    if isinstance(driver, BidiFirefox):
+    if isinstance(driver, web_cost.BidiFirefox):
         return driver.execute_script("return !document.getElementById('again').hidden")
     return driver.find_element(By.ID, "again").is_displayed()
 
 
 def press(driver, steps):
-    if isinstance(driver, BidiFirefox):
+    if isinstance(driver, web_cost.BidiFirefox):
         driver.press(steps)
         return
     for kind, text in steps:
