@@ -100,6 +100,49 @@ class BidiFirefox:
     def execute_script(self, script, *args):
         return self.ask(op="script", script=script, args=list(args))
 
+    def execute_async_script(self, script, *args):
+        return self.ask(op="script", script=script, args=list(args), asynchronous=True)
+
+    def set_script_timeout(self, seconds):
+        pass  # bidi_driver.js waits for a script as long as it runs
+
+    @property
+    def title(self):
+        return self.execute_script("return document.title")
+
+    def set_window_size(self, width, height):
+        self.ask(op="size", width=width, height=height)
+
+    # Selenium's ActionChains hands its W3C action sequences to execute(),
+    # and WebDriver BiDi performs the same sequences.
+    w3c = True
+
+    def execute(self, command, params=None):
+        if command == "actions":
+            self.ask(op="actions", actions=params["actions"])
+        elif command == "clearActionState":
+            self.ask(op="release")
+        else:
+            raise NotImplementedError(f"{command} over WebDriver BiDi")
+        return {"value": None}
+
+    def find_element(self, by, value):
+        return BidiElement(self, by, value, 0)
+
+    @property
+    def switch_to(self):
+        return self  # for switch_to.active_element
+
+    @property
+    def active_element(self):
+        return BidiElement(self, "active element", None, 0)
+
+    def find_elements(self, by, value):
+        count = self.execute_script(
+            f"return document.querySelectorAll(arguments[0]).length",
+            BidiElement.selector(by, value))
+        return [BidiElement(self, by, value, i) for i in range(count)]
+
     def press(self, steps):
         self.ask(op="keys", steps=[list(step) for step in steps])
 
@@ -109,6 +152,56 @@ class BidiFirefox:
         finally:
             self.process.stdin.close()
             self.process.wait(timeout=30)
+
+
+class BidiElement:
+    """An element of the page in Firefox, found again by its selector at
+    each use: as much of a Selenium element as the browser tests use."""
+
+    def __init__(self, driver, by, value, index):
+        self.driver, self.index = driver, index
+        self.css = None if by == "active element" else self.selector(by, value)
+
+    @staticmethod
+    def selector(by, value):
+        if by == "id":
+            return f"[id={json.dumps(value)}]"
+        if by in ("tag name", "css selector"):
+            return value
+        raise NotImplementedError(f"finding by {by} over WebDriver BiDi")
+
+    def run(self, expression, *args):
+        return self.driver.execute_script(
+            "const element = arguments[0] === null ? document.activeElement :"
+            " document.querySelectorAll(arguments[0])[arguments[1]];"
+            f"return {expression};", self.css, self.index, *args)
+
+    def get_attribute(self, name):
+        return self.run("element.getAttribute(arguments[2])", name)
+
+    def click(self):
+        """A click at the middle of the element, as a user's."""
+        x, y = self.run("(({left, top, width, height}) => [left + width / 2, top + height / 2])"
+                        "(element.getBoundingClientRect())")
+        pointer = {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+                   "actions": [{"type": "pointerMove", "x": round(x), "y": round(y),
+                                "origin": "viewport"},
+                               {"type": "pointerDown", "button": 0},
+                               {"type": "pointerUp", "button": 0}]}
+        self.driver.ask(op="actions", actions=[pointer])
+
+    def get_property(self, name):
+        return self.run("element[arguments[2]]", name)
+
+    @property
+    def text(self):
+        return self.run("element.innerText")
+
+    def value_of_css_property(self, name):
+        return self.run("getComputedStyle(element).getPropertyValue(arguments[2])", name)
+
+    def is_displayed(self):
+        return self.run("element.checkVisibility()")
 
 
 def start_webkit(minibrowser, webkitdriver, width=1000, height=800):

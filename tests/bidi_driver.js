@@ -5,10 +5,11 @@
 // JSON request a line on standard input, one JSON answer a line on
 // standard output.
 //   node bidi_driver.js PUPPETEER_CORE FIREFOX WIDTH HEIGHT
-// Requests: {"op": "get", "url"}, {"op": "script", "script", "args"} (the
-// body of a function, as WebDriver runs it), {"op": "keys", "steps"}
-// (browser_test.py's steps), {"op": "size", "width", "height"},
-// {"op": "quit"}. Answers: {"value"} or {"error"}.
+// Requests: {"op": "get", "url"}, {"op": "script", "script", "args",
+// "asynchronous"} (the body of a function, as WebDriver runs it),
+// {"op": "keys", "steps"} (browser_test.py's steps), {"op": "actions",
+// "actions"} (W3C action sequences), {"op": "release"}, {"op": "size",
+// "width", "height"}, {"op": "quit"}. Answers: {"value"} or {"error"}.
 "use strict";
 const readline = require("readline");
 
@@ -64,7 +65,9 @@ async function main() {
     });
     const page = await browser.newPage();
     await page.setViewport({ width: Number(width), height: Number(height) });
-    const answer = (value) => process.stdout.write(JSON.stringify(value) + "\n");
+    // undefined, as a script that returns nothing gives, is sent as null.
+    const answer = (value) => process.stdout.write(JSON.stringify(
+        "value" in value ? { value: value.value ?? null } : value) + "\n");
     const lines = readline.createInterface({ input: process.stdin });
     for await (const line of lines) {
         const request = JSON.parse(line);
@@ -75,11 +78,23 @@ async function main() {
             } else if (request.op === "script") {
                 // Evaluated as the driver's own text, which the page's
                 // content security policy (no eval) does not stop.
-                const call = `(function () {\n${request.script}\n}).apply(null, ` +
-                    `${JSON.stringify(request.args)})`;
+                const body = `(function () {\n${request.script}\n})`;
+                const args = JSON.stringify(request.args);
+                // An asynchronous script is given, last, the function that
+                // ends it.
+                const call = request.asynchronous
+                    ? `new Promise((done) => ${body}.apply(null, [...${args}, done]))`
+                    : `${body}.apply(null, ${args})`;
                 answer({ value: await page.evaluate(call) });
             } else if (request.op === "keys") {
                 await press(page, request.steps);
+                answer({ value: null });
+            } else if (request.op === "actions") {
+                // Selenium's W3C action sequences, which BiDi takes as they are.
+                await page.mainFrame().browsingContext.performActions(request.actions);
+                answer({ value: null });
+            } else if (request.op === "release") {
+                await page.mainFrame().browsingContext.releaseActions();
                 answer({ value: null });
             } else if (request.op === "size") {
                 await page.setViewport({ width: request.width, height: request.height });

@@ -580,6 +580,11 @@ def row_paste_cost_in_proportion(test):
 
 def row_megabyte_paste(test):
     driver = test.driver
+    # Timed with nothing of the test's watching: an observer of every line
+    # would cost some engines more than the page does.
+    load_page(driver)
+    took = web_cost.paste(driver, web_cost.MEGABYTE_OF_TYPOS)
+    test.assertLess(took, 2000, f"a 1 MB paste took {took:.0f} ms")
     load_page(driver)
     # Lines are counted as they are added to their blocks.
     driver.execute_script("""
@@ -592,8 +597,7 @@ def row_megabyte_paste(test):
                 }
             }
         }).observe(screenElement, {subtree: true, childList: true});""")
-    took = web_cost.paste(driver, web_cost.MEGABYTE_OF_TYPOS)
-    test.assertLess(took, 2000, f"a 1 MB paste took {took:.0f} ms")
+    web_cost.paste(driver, web_cost.MEGABYTE_OF_TYPOS)
     # Of its 524,289 lines on the screen, only the newest 10,000 are ever built.
     built = driver.execute_script("return window.__lines_built")
     test.assertLessEqual(built, 10000, f"{built} lines built")
@@ -1393,14 +1397,15 @@ PAGE_ROWS = [
 
 # The rows that need what only Chromium's driver offers, and so run in
 # Chromium alone: Chromium's DevTools protocol emulates a phone, print, a
-# colour scheme and touch, grants the clipboard and logs the network; and
-# in WebKit a Tab from the only field keeps the focus there.
+# colour scheme and touch, grants the clipboard and logs the network. In
+# WebKit a Tab from the only field keeps the focus there; Firefox's
+# driver, bidi_driver.js, has no computed accessible name (WebDriver BiDi
+# has no command for it) and no focused element.
 DEVTOOLS = "Chromium's DevTools protocol"
 CHROMIUM_ONLY = {
     row_newest_line_in_view: f"a phone's screen, emulated through {DEVTOOLS}",
     row_select_and_copy: f"the clipboard, granted through {DEVTOOLS}",
     row_copy_report: f"the clipboard, granted through {DEVTOOLS}",
-    row_focus: "the focus leaving the field at Tab, which WebKit keeps there",
     row_paste_where_keys_go: f"Tab, and the clipboard granted through {DEVTOOLS}",
     row_index_html_alone: f"scripts run before the page's, through {DEVTOOLS}",
     row_phone: f"a phone, emulated through {DEVTOOLS}",
@@ -1410,6 +1415,13 @@ CHROMIUM_ONLY = {
     row_accessibility_checked: f"colour schemes, emulated through {DEVTOOLS}",
     row_idle: f"the main thread's work, measured in a Chromium of its own through {DEVTOOLS}",
     row_first_prompt: f"load timings, measured in a Chromium of its own through {DEVTOOLS}",
+}
+NOT_IN = {
+    "webkit": {**CHROMIUM_ONLY,
+               row_focus: "the focus leaving the field at Tab, which WebKit keeps there"},
+    "firefox": {**CHROMIUM_ONLY,
+                row_focus: "the focused element, which bidi_driver.js does not give",
+                row_screen_reader: "the computed accessible name, which WebDriver BiDi lacks"},
 }
 
 
@@ -1447,9 +1459,9 @@ class Page(unittest.TestCase):
         for name, row in PAGE_ROWS:
             if not any(part in name for part in only):
                 continue
-            if ARGS.engine != "chromium" and row in CHROMIUM_ONLY:
-                print(f"not in {ARGS.engine}: {name} (it needs {CHROMIUM_ONLY[row]})",
-                      file=sys.stderr)
+            left_out = NOT_IN.get(ARGS.engine, {})
+            if row in left_out:
+                print(f"not in {ARGS.engine}: {name} (it needs {left_out[row]})", file=sys.stderr)
                 continue
             with self.subTest(name):
                 row(self)
