@@ -13,9 +13,10 @@ system as by a double-click:
     python3 bench/web_cost.py --engine firefox build-wasm/web/index.html
     xvfb-run -a python3 bench/web_cost.py --engine webkit build-wasm/web/index.html
 
-In Firefox and WebKit, which have no Chromium DevTools protocol, the first
-prompt is timed by the navigation's own timing (to DOMContentLoaded, by
-when the page's script has shown it), and the idle minute is not measured.
+In Firefox the first prompt is timed as in Chromium, by a probe run before
+the page's scripts; in WebKit, whose driver cannot run one, by the
+navigation's own timing (to DOMContentLoaded, by when the page's script has
+shown it). The bytes and the idle minute are measured in Chromium alone.
 
 The browser tests use the same measures, through these functions.
 """
@@ -248,8 +249,14 @@ def load_time(driver, url, wait_for):
 def first_prompt(driver, page, runs):
     """Medians and bests, in ms, of the page to its first prompt and of a
     blank page to its load, each loaded this many times after a few loads
-    to warm the browser up; and the page's files."""
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+    to warm the browser up; and, in Chromium, the page's files. In Chromium
+    or in Firefox, which can both run the probe before the page's scripts."""
+    chromium = not isinstance(driver, BidiFirefox)
+    if chromium:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+    else:
+        driver.ask(op="preload", script=PROBE)
+    files = None
     with tempfile.TemporaryDirectory() as folder:
         blank = pathlib.Path(folder) / "blank.html"
         blank.write_text(BLANK_PAGE)
@@ -257,16 +264,17 @@ def first_prompt(driver, page, runs):
         for url, wait_for in ((page.resolve().as_uri(), "prompt"), (blank.as_uri(), "load")):
             for _ in range(3):
                 load_time(driver, url, wait_for)
-            driver.get_log("performance")
+            if chromium:
+                driver.get_log("performance")
             times[url] = [load_time(driver, url, wait_for) for _ in range(runs)]
-            if wait_for == "prompt":
+            if wait_for == "prompt" and chromium:
                 files = loaded_bytes(driver)
     ours, theirs = times.values()
     return ((statistics.median(ours), min(ours)), (statistics.median(theirs), min(theirs)), files)
 
 
 def navigation_first_prompt(driver, page, runs):
-    """For an engine without Chromium's DevTools protocol: medians, in ms,
+    """For WebKit, whose driver can run no script before the page's: medians, in ms,
     of the page's navigation to its DOMContentLoaded, by when its script
     has shown the first prompt, and of a blank page's to its load event,
     each loaded this many times after a few loads to warm the browser up."""
@@ -389,17 +397,21 @@ def main():
 
 def other_engine(args, page):
     """Firefox (WebDriver BiDi) or WebKitGTK (under xvfb-run): the first
-    prompt by the navigation's timing, and the 1 MB paste."""
+    prompt (in WebKit by the navigation's timing), and the 1 MB paste."""
     if args.engine == "firefox":
         driver = BidiFirefox(args.node, str(pathlib.Path(args.puppeteer).resolve()), args.firefox)
     else:
         driver = start_webkit(args.minibrowser, args.webkitdriver)
     try:
-        ours, blank = navigation_first_prompt(driver, page, args.runs)
+        if args.engine == "firefox":
+            (ours, _), (blank, _), _ = first_prompt(driver, page, args.runs)
+        else:
+            ours, blank = navigation_first_prompt(driver, page, args.runs)
         pastes = megabyte_pastes(driver, page)
     finally:
         driver.quit()
-    print(f"{args.engine}: the page to its first prompt (DOMContentLoaded) {ours:.1f} ms, "
+    timed = "by the probe" if args.engine == "firefox" else "to DOMContentLoaded"
+    print(f"{args.engine}: the page to its first prompt ({timed}) {ours:.1f} ms, "
           f"a blank page to its load {blank:.1f} ms: {ours / blank:.2f}x (medians of {args.runs})")
     print(f"{args.engine}: a 1 MB paste of typo lines: {statistics.median(pastes):.0f} ms "
           f"(median of {len(pastes)}; best {min(pastes):.0f} ms)")

@@ -8,7 +8,8 @@
 // Requests: {"op": "get", "url"}, {"op": "script", "script", "args",
 // "asynchronous"} (the body of a function, as WebDriver runs it),
 // {"op": "keys", "steps"} (browser_test.py's steps), {"op": "actions",
-// "actions"} (W3C action sequences), {"op": "release"}, {"op": "size",
+// "actions"} (W3C action sequences), {"op": "release"}, {"op": "preload",
+// "script"} (run before each new document's own scripts), {"op": "size",
 // "width", "height"}, {"op": "quit"}. Answers: {"value"} or {"error"}.
 "use strict";
 const readline = require("readline");
@@ -95,6 +96,10 @@ async function main() {
                 answer({ value: null });
             } else if (request.op === "release") {
                 await page.mainFrame().browsingContext.releaseActions();
+                answer({ value: null });
+            } else if (request.op === "preload") {
+                // A script run before any of each new document's own.
+                await page.evaluateOnNewDocument(request.script);
                 answer({ value: null });
             } else if (request.op === "size") {
                 await page.setViewport({ width: request.width, height: request.height });
