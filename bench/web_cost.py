@@ -361,7 +361,8 @@ def main():
     parser.add_argument("--node", default=shutil.which("node") or "node")
     parser.add_argument("--puppeteer", default="node_modules/puppeteer-core")
     parser.add_argument("--firefox", default=shutil.which("firefox-esr") or "firefox")
-    parser.add_argument("--minibrowser", default="/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
+    parser.add_argument("--minibrowser",
+                        default="/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
     parser.add_argument("--webkitdriver", default=shutil.which("WebKitWebDriver") or "")
     args = parser.parse_args()
     page = pathlib.Path(args.page)

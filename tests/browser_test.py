@@ -1398,9 +1398,9 @@ PAGE_ROWS = [
 # The rows that need what only Chromium's driver offers, and so run in
 # Chromium alone: Chromium's DevTools protocol emulates a phone, print, a
 # colour scheme and touch, grants the clipboard and logs the network. In
-# WebKit a Tab from the only field keeps the focus there; Firefox's
-# driver, bidi_driver.js, has no computed accessible name (WebDriver BiDi
-# has no command for it) and no focused element.
+# WebKit and in headless Firefox a Tab from the only field keeps the focus
+# there; and Firefox's driver, bidi_driver.js, has no computed accessible
+# name (WebDriver BiDi has no command for it).
 DEVTOOLS = "Chromium's DevTools protocol"
 CHROMIUM_ONLY = {
     row_newest_line_in_view: f"a phone's screen, emulated through {DEVTOOLS}",
@@ -1420,7 +1420,7 @@ NOT_IN = {
     "webkit": {**CHROMIUM_ONLY,
                row_focus: "the focus leaving the field at Tab, which WebKit keeps there"},
     "firefox": {**CHROMIUM_ONLY,
-                row_focus: "the focused element, which bidi_driver.js does not give",
+                row_focus: "the focus leaving the field at Tab, which headless Firefox keeps there",
                 row_screen_reader: "the computed accessible name, which WebDriver BiDi lacks"},
 }
 
