@@ -77,7 +77,7 @@ def start_browser(chromium=None, chromedriver=None, log_requests=True):
 class BidiFirefox:
     """Firefox, driven over WebDriver BiDi by tests/bidi_driver.js (with
     npm's puppeteer-core), for which Debian has no Selenium driver: as much
-    of a Selenium driver as the costs and the browser tests' tables use."""
+    of a Selenium driver as the costs and the browser tests use."""
 
     def __init__(self, node, puppeteer, firefox, width=1000, height=800):
         self.process = subprocess.Popen(
@@ -143,9 +143,6 @@ class BidiFirefox:
             f"return document.querySelectorAll(arguments[0]).length",
             BidiElement.selector(by, value))
         return [BidiElement(self, by, value, i) for i in range(count)]
-
-    def press(self, steps):
-        self.ask(op="keys", steps=[list(step) for step in steps])
 
     def quit(self):
         try:
@@ -303,8 +300,7 @@ def navigation_first_prompt(driver, page, runs):
 def paste(driver, text):
     """Pastes into the page as the clipboard would, and returns the ms
     until the page has taken it in and laid out its screen."""
-    if not isinstance(driver, BidiFirefox):
-        driver.set_script_timeout(60)
+    driver.set_script_timeout(60)
     # The text given to the event itself: Firefox gives a made paste event
     # an empty clipboard of its own.
     return driver.execute_script("""

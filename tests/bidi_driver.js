@@ -7,57 +7,15 @@
 //   node bidi_driver.js PUPPETEER_CORE FIREFOX WIDTH HEIGHT
 // Requests: {"op": "get", "url"}, {"op": "script", "script", "args",
 // "asynchronous"} (the body of a function, as WebDriver runs it),
-// {"op": "keys", "steps"} (browser_test.py's steps), {"op": "actions",
-// "actions"} (W3C action sequences), {"op": "release"}, {"op": "preload",
-// "script"} (run before each new document's own scripts), {"op": "size",
-// "width", "height"}, {"op": "quit"}. Answers: {"value"} or {"error"}.
+// {"op": "actions", "actions"} (Selenium's W3C action sequences),
+// {"op": "release"}, {"op": "preload", "script"} (run before each new
+// document's own scripts), {"op": "size", "width", "height"},
+// {"op": "quit"}. Answers: {"value"} or {"error"}.
 "use strict";
 const readline = require("readline");
 
 const [puppeteerPath, firefox, width, height] = process.argv.slice(2);
 const puppeteer = require(puppeteerPath);
-
-// What each of browser_test.py's keys is on a keyboard.
-async function press(page, steps) {
-    for (const [kind, text] of steps) {
-        if (kind === "keys") {
-            // Each run of characters in one action, and Enter for a line end.
-            const runs = text.split(/([\r\n])/);
-            for (const run of runs) {
-                if (run === "\n" || run === "\r") {
-                    await page.keyboard.press("Enter");
-                } else if (run !== "") {
-                    await page.keyboard.type(run);
-                }
-            }
-        } else if (kind === "backspace") {
-            await page.keyboard.press("Backspace");
-        } else if (kind === "paste") {
-            // Firefox gives a made paste event a clipboard of its own, an
-            // empty one, whatever it is made with: this one is given its text.
-            await page.evaluate(`(function (pasted) {
-                const data = new DataTransfer();
-                data.setData("text/plain", pasted);
-                const paste = new ClipboardEvent("paste", { bubbles: true, cancelable: true });
-                Object.defineProperty(paste, "clipboardData", { value: data });
-                document.activeElement.dispatchEvent(paste);
-            })(${JSON.stringify(text)})`);
-        } else {
-            const chords = {
-                "control-d": ["d"], "control-shift-d": ["Shift", "D"],
-                "control-j": ["j"], "control-m": ["m"],
-            };
-            const keys = ["Control", ...chords[kind]];
-            for (const key of keys.slice(0, -1)) {
-                await page.keyboard.down(key);
-            }
-            await page.keyboard.press(keys[keys.length - 1]);
-            for (const key of keys.slice(0, -1).reverse()) {
-                await page.keyboard.up(key);
-            }
-        }
-    }
-}
 
 async function main() {
     const browser = await puppeteer.launch({
@@ -87,9 +45,6 @@ async function main() {
                     ? `new Promise((done) => ${body}.apply(null, [...${args}, done]))`
                     : `${body}.apply(null, ${args})`;
                 answer({ value: await page.evaluate(call) });
-            } else if (request.op === "keys") {
-                await press(page, request.steps);
-                answer({ value: null });
             } else if (request.op === "actions") {
                 // Selenium's W3C action sequences, which BiDi takes as they are.
                 await page.mainFrame().browsingContext.performActions(request.actions);

@@ -170,15 +170,10 @@ def screen_text(driver):
 
 
 def has_ended(driver):
-    if isinstance(driver, web_cost.BidiFirefox):
-        return driver.execute_script("return !document.getElementById('again').hidden")
     return driver.find_element(By.ID, "again").is_displayed()
 
 
 def press(driver, steps):
-    if isinstance(driver, web_cost.BidiFirefox):
-        driver.press(steps)
-        return
     for kind, text in steps:
         actions = ActionChains(driver)
         if kind == "keys":
