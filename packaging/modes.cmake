@@ -1,11 +1,11 @@
 # SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # Run by cpack twice, so that a package's bytes do not depend on the
-# builder's umask: before packing, every staged directory and file gets the
-# mode Debian wants (0755 for directories and programs, 0644 for the rest),
-# since install() creates directories through the umask; after packing, the
-# members of a .deb's ar archive, which CPack gives the umask's modes too,
-# get 0644, as dpkg-deb writes them.
+# builder's umask: before packing, every staged directory gets 0755, since
+# install() creates directories through the umask (files get their modes
+# from install() itself); after packing, the members of a .deb's ar
+# archive, which CPack gives the umask's modes too, get 0644, as dpkg-deb
+# writes them.
 if(NOT DEFINED CPACK_PACKAGE_FILES)
   file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
   foreach(path IN LISTS staged)

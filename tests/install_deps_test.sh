@@ -40,6 +40,13 @@ case " $FAKE_MISSING " in
 esac
 printf installed'
 
+# install_deps UID MISSING FOREIGN PROFILE: runs it with only the stand-ins
+# and the tools above, in an environment of nothing else.
+install_deps() {
+    env -i FAKE_LOG="$log" FAKE_UID="$1" FAKE_MISSING="$2" FAKE_FOREIGN="$3" \
+        PATH="$work/bin:$work/tools" "$install_deps" "$4"
+}
+
 failures=0
 # Each row: profile | uid | sudo (yes, no) | apt-get (yes, no) | missing |
 # foreign architectures | status | the commands, ";" between them | the
@@ -51,9 +58,7 @@ while IFS='|' read -r profile uid sudo apt missing foreign status commands messa
     [ "$sudo" = yes ] || mv "$work/bin/sudo" "$work/bin/sudo.off"
     [ "$apt" = yes ] || mv "$work/bin/apt-get" "$work/bin/apt-get.off"
     got_status=0
-    got_message=$(env -i FAKE_LOG="$log" FAKE_UID="$uid" FAKE_MISSING="$missing" \
-        FAKE_FOREIGN="$foreign" PATH="$work/bin:$work/tools" "$install_deps" "$profile" 2>&1) ||
-        got_status=$?
+    got_message=$(install_deps "$uid" "$missing" "$foreign" "$profile" 2>&1) || got_status=$?
     message=$(printf '%s' "$message" | sed "s|@INSTALL_DEPS@|$install_deps|")
     [ -e "$work/bin/sudo.off" ] && mv "$work/bin/sudo.off" "$work/bin/sudo"
     [ -e "$work/bin/apt-get.off" ] && mv "$work/bin/apt-get.off" "$work/bin/apt-get"
@@ -87,8 +92,7 @@ TABLE
 printf '{}\n' >"$work/repo/package-lock.json"
 for profile in test ci; do
     : >"$log"
-    env -i FAKE_LOG="$log" FAKE_UID=0 FAKE_MISSING="" FAKE_FOREIGN="" \
-        PATH="$work/bin:$work/tools" "$install_deps" "$profile" >/dev/null 2>&1
+    install_deps 0 "" "" "$profile" >/dev/null 2>&1
     got=$(cat "$log")
     want=""
     [ "$profile" = test ] || want="npm ci --ignore-scripts --no-audit --no-fund --loglevel=error (in repo)"
@@ -103,8 +107,7 @@ mkdir -p "$work/repo/node_modules"
 : >"$work/repo/node_modules/.package-lock.json"
 touch -d '1 hour ago' "$work/repo/package-lock.json"
 : >"$log"
-env -i FAKE_LOG="$log" FAKE_UID=0 FAKE_MISSING="" FAKE_FOREIGN="" PATH="$work/bin:$work/tools" \
-    "$install_deps" ci >/dev/null 2>&1
+install_deps 0 "" "" ci >/dev/null 2>&1
 if [ -s "$log" ]; then
     failures=$((failures + 1))
     echo "install-deps ci with the npm packages in place ran: $(cat "$log")"
