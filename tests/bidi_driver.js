@@ -10,7 +10,9 @@
 // {"op": "actions", "actions"} (Selenium's W3C action sequences),
 // {"op": "release"}, {"op": "preload", "script"} (run before each new
 // document's own scripts), {"op": "size", "width", "height"},
-// {"op": "quit"}. Answers: {"value"} or {"error"}.
+// {"op": "accessible", "name", "role"} (the ids of the elements that the
+// browser's accessibility tree gives that name and role; either may be
+// left out), {"op": "quit"}. Answers: {"value"} or {"error"}.
 "use strict";
 const readline = require("readline");
 
@@ -56,6 +58,18 @@ async function main() {
                 // A script run before any of each new document's own.
                 await page.evaluateOnNewDocument(request.script);
                 answer({ value: null });
+            } else if (request.op === "accessible") {
+                // BiDi has no command that tells an element's accessible
+                // name, but it finds the elements of a given one.
+                const value = {};
+                for (const key of ["name", "role"]) {
+                    if (request[key] != null) {
+                        value[key] = request[key];
+                    }
+                }
+                const nodes = await page.mainFrame().browsingContext.locateNodes(
+                    { type: "accessibility", value });
+                answer({ value: nodes.map((node) => node.value?.attributes?.id ?? null) });
             } else if (request.op === "size") {
                 await page.setViewport({ width: request.width, height: request.height });
                 answer({ value: null });

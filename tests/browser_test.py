@@ -1214,13 +1214,27 @@ def row_colours(test):
         test.assertNotEqual(rgb(style["background"]), rgb(screen), "forced colours")
 
 
+def expect_accessible(test, driver, element_id, name=None, role=None):
+    """The element's accessible name, or role, as the browser gives it to
+    a screen reader. Firefox's driver cannot tell an element's name, but
+    it finds the elements that have a given one."""
+    if isinstance(driver, web_cost.BidiFirefox):
+        test.assertIn(element_id, driver.ask(op="accessible", name=name, role=role),
+                      f"no element named {name!r} of role {role!r} is #{element_id}")
+        return
+    element = driver.find_element(By.ID, element_id)
+    if name is not None:
+        test.assertEqual(element.accessible_name, name)
+    if role is not None:
+        test.assertEqual(element.aria_role, role)
+
+
 def row_screen_reader(test):
     driver = test.driver
     load_page(driver)
     # The page says its language, which a screen reader speaks it in.
     test.assertEqual(driver.execute_script("return document.documentElement.lang"), "en")
-    keys = driver.find_element(By.ID, "keys")
-    test.assertEqual(keys.accessible_name, "How many apartments:")
+    expect_accessible(test, driver, "keys", name="How many apartments:")
     # Its description says how to answer and how to end.
     test.assertIn("Ctrl-D", driver.execute_script(
         "const help = document.getElementById(document.getElementById('keys')"
@@ -1245,9 +1259,9 @@ def row_screen_reader(test):
     test.assertTrue(any("Average people per apartment:" in text for text in spoken), spoken)
     for text in spoken:
         test.assertNotIn(text.strip(), ("1", "10"), spoken)
-    test.assertEqual(keys.accessible_name, "Average people per apartment:")
+    expect_accessible(test, driver, "keys", name="Average people per apartment:")
     press(driver, [typed("3\n")])
-    test.assertEqual(keys.accessible_name, "The program has ended: Enter runs it again")
+    expect_accessible(test, driver, "keys", name="The program has ended: Enter runs it again")
     spoken = driver.execute_script("return window.__spoken")
     for line in ("Requirements for a 100 degree rise demand system",
                  "Maximum Daily Demand (Gal per day)=1200.000000",
@@ -1258,7 +1272,7 @@ def row_screen_reader(test):
         "return document.getElementById('spoken').textContent"))
     # The notice is a status, which a screen reader says when it changes,
     # and the page has a heading of its name.
-    test.assertEqual(driver.find_element(By.ID, "notice").aria_role, "status")
+    expect_accessible(test, driver, "notice", role="status")
     test.assertIn("Vesprandel", driver.execute_script(
         "return [...document.querySelectorAll('h1')].map((h) => h.textContent).join()"))
     # The screen and the answer are the page's main part, a landmark to go to.
@@ -1286,8 +1300,7 @@ def row_screen_reader(test):
     test.assertEqual(lines, ["How many apartments:" + TYPO_LINE] * 30 + ["How many apartments:"])
     load_page(driver)
     press(driver, [pasted("10\n3")])
-    test.assertEqual(driver.find_element(By.ID, "keys").accessible_name,
-                     "Average people per apartment:")
+    expect_accessible(test, driver, "keys", name="Average people per apartment:")
 
 
 def axe_violations(driver):
@@ -1350,15 +1363,38 @@ def row_idle(test):
         driver.quit()
 
 
+# How many times a blank page's load the first prompt may take, in each
+# engine. In Firefox and WebKit a blank page loads in a few ms, and merely
+# reading a file of the page's size through WebKit takes 1.4 times that, so
+# their bounds only guard against a slower start, not the promise of 2x.
+FIRST_PROMPT_BOUND = {"chromium": 2, "firefox": 2.5, "webkit": 3}
+
+
 def row_first_prompt(test):
-    # In a browser of its own, as the benchmark measures it.
-    driver = web_cost.start_browser(ARGS.chromium, ARGS.chromedriver)
+    # In a browser of its own, as the benchmark measures it. WebKit's
+    # driver runs no script before the page's, so there the page is timed
+    # to its DOMContentLoaded, by when its script has shown the prompt: that
+    # sees a slower start, and the other two engines a prompt put off.
+    page = pathlib.Path(ARGS.page)
+    if ARGS.engine == "chromium":
+        driver = web_cost.start_browser(ARGS.chromium, ARGS.chromedriver)
+    else:
+        driver = start_browser()
+    files = None
     try:
-        (median, _), (blank, _), files = web_cost.first_prompt(driver, pathlib.Path(ARGS.page), 21)
+        if ARGS.engine == "webkit":
+            median, blank = web_cost.navigation_first_prompt(driver, page, 21)
+        else:
+            (median, _), (blank, _), files = web_cost.first_prompt(driver, page, 21)
     finally:
         driver.quit()
-    test.assertLessEqual(median, 2 * blank, f"{median:.1f} ms against {blank:.1f} ms")
-    test.assertLess(sum(files.values()), 100_000, files)
+    bound = FIRST_PROMPT_BOUND[ARGS.engine]
+    test.assertLessEqual(median, bound * blank,
+                         f"{ARGS.engine}: {median:.1f} ms against {blank:.1f} ms")
+    print(f"{ARGS.engine}: the first prompt in {median:.1f} ms, a blank page's load in "
+          f"{blank:.1f} ms ({median / blank:.2f}x; the bound {bound}x)", file=sys.stderr)
+    if files is not None:
+        test.assertLess(sum(files.values()), 100_000, files)
 
 
 PAGE_ROWS = [
@@ -1387,15 +1423,15 @@ PAGE_ROWS = [
     ("a screen reader hears what the program shows, and the question", row_screen_reader),
     ("axe-core finds no violation at any stage, light or dark", row_accessibility_checked),
     ("waiting at a prompt costs at most 0.1 s a minute", row_idle),
-    ("the first prompt within 2x a blank page's load", row_first_prompt),
+    ("the first prompt within 2x a blank page's load (Firefox 2.5x, WebKit 3x)",
+     row_first_prompt),
 ]
 
 # The rows that need what only Chromium's driver offers, and so run in
 # Chromium alone: Chromium's DevTools protocol emulates a phone, print, a
 # colour scheme and touch, grants the clipboard and logs the network. In
 # WebKit and in headless Firefox a Tab from the only field keeps the focus
-# there; and Firefox's driver, bidi_driver.js, has no computed accessible
-# name (WebDriver BiDi has no command for it).
+# there.
 DEVTOOLS = "Chromium's DevTools protocol"
 CHROMIUM_ONLY = {
     row_newest_line_in_view: f"a phone's screen, emulated through {DEVTOOLS}",
@@ -1409,14 +1445,12 @@ CHROMIUM_ONLY = {
     row_colours: f"colour schemes, emulated through {DEVTOOLS}",
     row_accessibility_checked: f"colour schemes, emulated through {DEVTOOLS}",
     row_idle: f"the main thread's work, measured in a Chromium of its own through {DEVTOOLS}",
-    row_first_prompt: f"load timings, measured in a Chromium of its own through {DEVTOOLS}",
 }
 NOT_IN = {
     "webkit": {**CHROMIUM_ONLY,
                row_focus: "the focus leaving the field at Tab, which WebKit keeps there"},
     "firefox": {**CHROMIUM_ONLY,
-                row_focus: "the focus leaving the field at Tab, which headless Firefox keeps there",
-                row_screen_reader: "the computed accessible name, which WebDriver BiDi lacks"},
+                row_focus: "the focus leaving the field at Tab, which headless Firefox keeps there"},
 }
 
 
