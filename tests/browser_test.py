@@ -839,6 +839,16 @@ def row_copy_report(test):
                "Enter on the button did not copy the report")
     test.assertEqual(screen_text(driver).split("\n"), lines)
     test.assertTrue(has_ended(driver))
+    report = clipboard(driver)
+    # Pasted at once, the answers give the same report: not the questions
+    # that the program's output runs on from.
+    load_page(driver)
+    press(driver, [pasted("10\n3\n")])
+    set_clipboard(driver, "")
+    driver.find_element(By.ID, "copy").click()
+    wait_until(lambda: "clipboard" in driver.find_element(By.ID, "notice").text,
+               "the notice never said the pasted run's report was copied")
+    test.assertEqual(clipboard(driver), report)
     # A browser that will not let the page write to the clipboard, or has
     # no clipboard for it (a page served over plain http): the notice says
     # to copy by hand.

@@ -30,7 +30,10 @@ build() {
 build first none
 build again none
 cmp "$work/first/service-worker.js" "$work/again/service-worker.js"
-for changed in module index.html vesprandel.js vesprandel.css favicon.svg vesprandel.webmanifest; do
+# The script's parts are those index.html names.
+parts=$(sed -n 's|^<script src="\([^"]*\)"></script>$|\1|p' "$source/index.html")
+[ -n "$parts" ] || { echo "index.html names no part of the script" >&2; exit 1; }
+for changed in module index.html $parts vesprandel.css favicon.svg vesprandel.webmanifest; do
     build "$changed" "$changed"
     if cmp -s "$work/first/service-worker.js" "$work/$changed/service-worker.js"; then
         echo "a change to $changed leaves the service worker as it was:" \

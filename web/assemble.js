@@ -4,9 +4,10 @@
 // WebAssembly module in it as base64, and its style sheet go into
 // index.html itself: a page opened from the file system may fetch no .wasm,
 // and a page of one file cannot lose a part of itself and shows its first
-// prompt sooner. The content security policy allows that script and that
-// style sheet alone, by their SHA-256. The service worker's cache is named
-// after the contents of every file it keeps.
+// prompt sooner. The script is made of the parts that index.html names, in
+// its order, in one closure. The content security policy allows that
+// script and that style sheet alone, by their SHA-256. The service
+// worker's cache is named after the contents of every file it keeps.
 //
 //   node assemble.js module.wasm SOURCE_DIR OUT_DIR FILE...
 "use strict";
@@ -26,18 +27,28 @@ function replaceOnce(text, from, to) {
     return text.slice(0, at) + to + text.slice(at + from.length);
 }
 
-const script = `\n// Assembled from ${path.basename(wasm)} and vesprandel.js.\n` +
+let page = read("index.html");
+// The parts' script elements, one a line and one after another.
+const scripts = page.match(/(?:<script src="[^"]+"><\/script>\n)+/g);
+if (scripts === null || scripts.length !== 1) {
+    throw new Error("index.html must name the script's parts in one run of script elements");
+}
+const parts = [...scripts[0].matchAll(/src="([^"]+)"/g)].map((match) => match[1]);
+const script = `\n// Assembled from ${path.basename(wasm)} and ${parts.join(", ")}.\n` +
+    "// The page around the dialogue: it does only what the rest of a terminal\n" +
+    "// does, each part a job of its own.\n" +
     `var VESPRANDEL_WASM = "${fs.readFileSync(wasm).toString("base64")}";\n` +
-    read("vesprandel.js");
+    "(function () {\n\"use strict\";\n" +
+    parts.map((part) => `\n// ${part}\n` + read(part)).join("") +
+    "})();\n";
 const style = "\n" + read("vesprandel.css");
 if (script.includes("</script") || style.includes("</style")) {
     throw new Error("the script or the style sheet would end its element early");
 }
-let page = read("index.html");
 page = replaceOnce(page, "script-src 'self'", `script-src 'sha256-${digest(script)}'`);
 page = replaceOnce(page, "style-src 'self'", `style-src 'sha256-${digest(style)}'`);
 page = replaceOnce(page, '<link rel="stylesheet" href="vesprandel.css">', `<style>${style}</style>`);
-page = replaceOnce(page, '<script src="vesprandel.js"></script>', `<script>${script}</script>`);
+page = replaceOnce(page, scripts[0], `<script>${script}</script>\n`);
 
 fs.mkdirSync(out, { recursive: true });
 fs.writeFileSync(path.join(out, "index.html"), page);

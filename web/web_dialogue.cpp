@@ -37,6 +37,7 @@ struct Collected {
     std::size_t length;
     std::array<Run, 8192> runs;
     std::size_t run_count;
+    std::size_t report_start;  // where the report begins in the text, once printed
 };
 
 struct TerminalLine {
@@ -82,15 +83,26 @@ void collect() {
     }
 }
 
+bool report_printed() {
+    return ended() && dialogue.exit_status == vesprandel::EXIT_REPORT_PRINTED;
+}
+
 void begin_call() {
     collected.length = 0;
     collected.run_count = 0;
+    collected.report_start = 0;
 }
 
+// The answer that ends the dialogue has the report, and nothing before it,
+// for its output: a paste's output runs on from the questions before.
 void hand_over_line() {
+    const std::size_t before = collected.length;
     vesprandel::feed_input(dialogue, {line.text.data(), line.length});
     line.length = 0;
     collect();
+    if (report_printed()) {
+        collected.report_start = before;
+    }
 }
 
 }  // namespace
@@ -157,6 +169,7 @@ WEB_EXPORT("web_run_count") std::size_t web_run_count() { return collected.run_c
 WEB_EXPORT("web_ended") int web_ended() { return ended() ? 1 : 0; }
 
 // 1 once the dialogue has ended with its report printed.
-WEB_EXPORT("web_report_printed") int web_report_printed() {
-    return ended() && dialogue.exit_status == vesprandel::EXIT_REPORT_PRINTED ? 1 : 0;
-}
+WEB_EXPORT("web_report_printed") int web_report_printed() { return report_printed() ? 1 : 0; }
+
+// Where the report begins in the text of the call that printed it.
+WEB_EXPORT("web_report_start") std::size_t web_report_start() { return collected.report_start; }
