@@ -28,7 +28,6 @@ import pathlib
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 import urllib.parse
@@ -140,7 +139,7 @@ class BidiFirefox:
 
     def find_elements(self, by, value):
         count = self.execute_script(
-            f"return document.querySelectorAll(arguments[0]).length",
+            "return document.querySelectorAll(arguments[0]).length",
             BidiElement.selector(by, value))
         return [BidiElement(self, by, value, i) for i in range(count)]
 

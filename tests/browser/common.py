@@ -1,0 +1,330 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
+"""The browser tests' drivers and helpers: the browsers, keys as a user
+presses them, the console program at a pseudo-terminal for comparison,
+and what the rows share."""
+
+import argparse
+import os
+import pathlib
+import re
+import select
+import subprocess
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import web_cost  # the page's costs, measured as the benchmark does
+
+
+# The command line's arguments, filled in by browser_test.py before any test runs.
+ARGS = argparse.Namespace()
+QUIET_SECONDS = 0.12  # no output for this long: the program waits for the next key
+PAGE_FILES = {"index.html", "favicon.svg", "vesprandel.webmanifest", "service-worker.js"}
+
+
+# Keys, as a user presses them. "\r" and "\n" are Enter (a terminal turns
+# the carriage return Enter sends into a line end).
+def typed(text):
+    return ("keys", text)
+
+
+BACKSPACE = ("backspace", "")
+CONTROL_D = ("control-d", "")
+CONTROL_SHIFT_D = ("control-shift-d", "")  # or Ctrl-D with Caps Lock: D, not d
+CONTROL_J = ("control-j", "")  # a line feed
+CONTROL_M = ("control-m", "")  # a carriage return
+
+
+def pasted(text):
+    return ("paste", text)
+
+
+def read_until_quiet(master, screen, seconds=QUIET_SECONDS):
+    """Reads what the terminal shows until it has been quiet for a while;
+    False once the program has closed the terminal."""
+    while True:
+        ready, _, _ = select.select([master], [], [], seconds)
+        if not ready:
+            return True
+        try:
+            data = os.read(master, 65536)
+        except OSError:  # EIO: nobody holds the terminal any more
+            return False
+        if not data:
+            return False
+        screen.extend(data)
+
+
+def render(raw):
+    """What a terminal shows for these bytes, with "\\n" line ends: the
+    echo of an erased character ("\\b \\b") takes it away again."""
+    text = raw.decode("utf-8", "replace")
+    shown = []
+    i = 0
+    while i < len(text):
+        if text.startswith("\b \b", i):
+            if shown and shown[-1] != "\n":
+                shown.pop()
+            i += 3
+            continue
+        if text.startswith("\r\n", i):
+            shown.append("\n")
+            i += 2
+            continue
+        shown.append(text[i])
+        i += 1
+    return "".join(shown)
+
+
+def write_all(master, data, screen):
+    """Writes it all, reading the echo meanwhile, so that a long line cannot
+    fill the terminal's buffers both ways."""
+    while data:
+        _, writable, _ = select.select([], [master], [], 1.0)
+        if writable:
+            data = data[os.write(master, data[:1024]):]
+        read_until_quiet(master, screen, 0)
+
+
+def terminal_screen(steps):
+    master, slave = os.openpty()
+    program = subprocess.Popen([ARGS.native], stdin=slave, stdout=slave, stderr=slave,
+                               start_new_session=True)
+    os.close(slave)
+    screen = bytearray()
+    try:
+        open_ = read_until_quiet(master, screen)
+        for kind, text in steps:
+            data = {"keys": text.encode(), "paste": text.encode(), "backspace": b"\x7f",
+                    "control-d": b"\x04", "control-shift-d": b"\x04", "control-j": b"\n",
+                    "control-m": b"\r"}[kind]
+            write_all(master, data.replace(b"\n", b"\r") if kind == "keys" else data, screen)
+            open_ = read_until_quiet(master, screen)
+        # Input that ends without the program's having ended: Ctrl-D, twice
+        # at most (once to hand over a line without its end).
+        for _ in range(2):
+            if not open_ or program.poll() is not None:
+                break
+            os.write(master, b"\x04")
+            open_ = read_until_quiet(master, screen)
+        while open_:
+            open_ = read_until_quiet(master, screen, 1.0)
+        status = program.wait(timeout=10)
+    finally:
+        if program.poll() is None:
+            program.kill()
+        os.close(master)
+    return render(bytes(screen)), status
+
+
+def start_browser(width=1000, height=800):
+    if ARGS.engine == "firefox":
+        return web_cost.BidiFirefox(ARGS.node, ARGS.puppeteer, ARGS.firefox, width, height)
+    if ARGS.engine == "webkit":
+        return web_cost.start_webkit(ARGS.minibrowser, ARGS.webkitdriver, width, height)
+    options = webdriver.ChromeOptions()
+    options.binary_location = ARGS.chromium
+    for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", f"--window-size={width},{height}"):
+        options.add_argument(argument)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium will not start as root otherwise
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+    return webdriver.Chrome(service=Service(executable_path=ARGS.chromedriver), options=options)
+
+
+def page_url():
+    return pathlib.Path(ARGS.page).resolve().as_uri()
+
+
+def screen_text(driver):
+    return driver.execute_script("return document.getElementById('screen').textContent")
+
+
+def has_ended(driver):
+    return driver.find_element(By.ID, "again").is_displayed()
+
+
+def press(driver, steps):
+    for kind, text in steps:
+        actions = ActionChains(driver)
+        if kind == "keys":
+            actions.send_keys(text.replace("\r", "\n").replace("\n", Keys.ENTER))
+        elif kind == "backspace":
+            actions.send_keys(Keys.BACKSPACE)
+        elif kind == "control-d":
+            actions.key_down(Keys.CONTROL).send_keys("d").key_up(Keys.CONTROL)
+        elif kind in ("control-j", "control-m"):
+            actions.key_down(Keys.CONTROL).send_keys(kind[-1]).key_up(Keys.CONTROL)
+        elif kind == "control-shift-d":
+            actions.key_down(Keys.CONTROL).key_down(Keys.SHIFT).send_keys("D")
+            actions.key_up(Keys.SHIFT).key_up(Keys.CONTROL)
+        elif kind == "paste":
+            # The text given to the event itself: some engines give a made
+            # paste event an empty clipboard of their own.
+            driver.execute_script(
+                "const data = new DataTransfer(); data.setData('text/plain', arguments[0]);"
+                "const paste = new ClipboardEvent('paste', {bubbles: true, cancelable: true});"
+                "Object.defineProperty(paste, 'clipboardData', {value: data});"
+                "document.activeElement.dispatchEvent(paste);", text)
+            continue
+        actions.perform()
+
+
+def page_screen(driver, steps):
+    driver.get(page_url())
+    web_cost.wait_for_prompt(driver)
+    press(driver, steps)
+    for _ in range(2):
+        if has_ended(driver):
+            break
+        press(driver, [CONTROL_D])
+    return screen_text(driver), has_ended(driver)
+
+
+def wait_until(condition, failure, seconds=10):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(failure)
+        time.sleep(0.01)
+
+
+def next_frame(driver):
+    """Waits until the page has drawn a frame (what it does once a frame,
+    such as following the newest line, is done)."""
+    driver.execute_async_script(
+        "requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]()))")
+
+
+# How many of the cursor's blinking animations are running.
+RUNNING_BLINKS = ("return document.querySelector('#screen .cursor').getAnimations()"
+                  ".filter((a) => a.playState === 'running').length")
+
+
+def cursor_style(driver):
+    return driver.execute_script(
+        "const s = getComputedStyle(document.querySelector('#screen .cursor'));"
+        "return {display: s.display, background: s.backgroundColor, border: s.borderTopColor,"
+        " borderWidth: s.borderTopWidth, animation: s.animationName};")
+
+
+def rgb(css):
+    return tuple(int(v) for v in re.findall(r"[\d.]+", css)[:3])
+
+
+def luminance(css):
+    r, g, b = rgb(css)
+    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255
+
+
+def contrast(first, second):
+    """The contrast ratio of two colours, as accessibility guidelines
+    measure it (4.5 and more for text)."""
+    def relative(css):
+        linear = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+                  for v in (c / 255 for c in rgb(css))]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    lighter, darker = sorted((relative(first), relative(second)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+class emulated:
+    """The page as a phone, a printer, or a system's colour settings show
+    it, for the length of a with block."""
+
+    def __init__(self, driver, size=None, media="", colours=None, forced=None, touch=False,
+                 motion=None):
+        self.driver, self.size, self.media, self.touch = driver, size, media, touch
+        self.features = []
+        if colours:
+            self.features.append({"name": "prefers-color-scheme", "value": colours})
+        if forced:
+            self.features.append({"name": "forced-colors", "value": forced})
+        if motion:
+            self.features.append({"name": "prefers-reduced-motion", "value": motion})
+
+    def __enter__(self):
+        if self.size:
+            width, height = self.size
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                                    {"media": self.media, "features": self.features})
+        if self.touch:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                        {"enabled": True, "maxTouchPoints": 5})
+        return self
+
+    def __exit__(self, *exception):
+        if self.touch:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "", "features": []})
+        if self.size:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def load_page(driver, url=None):
+    driver.get(url or page_url())
+    web_cost.wait_for_prompt(driver)
+
+
+def clipboard(driver):
+    driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    return driver.execute_async_script(
+        "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('failed: ' + e))")
+
+
+def set_clipboard(driver, text):
+    driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    driver.execute_async_script(
+        "navigator.clipboard.writeText(arguments[0]).then(arguments[1], arguments[1])", text)
+
+
+def in_view(driver, element_id):
+    return driver.execute_script(
+        "const box = document.getElementById(arguments[0]).getBoundingClientRect();"
+        "return box.height > 0 && box.top >= 0 && box.bottom <= innerHeight;", element_id)
+
+
+def click_at(driver, point, times=1):
+    actions = ActionBuilder(driver)
+    actions.pointer_action.move_to_location(*point)
+    for _ in range(times):
+        actions.pointer_action.click()
+    actions.perform()
+
+
+TYPO_LINE = 'vesprandel: the answer to "How many apartments:" is not a number; please type it again'
+
+
+def text_box(driver, needle):
+    """Where the last occurrence of this text of one line is drawn on the
+    screen: its box, and on how many lines it is drawn."""
+    return driver.execute_script("""
+        const needle = arguments[0];
+        const walker = document.createTreeWalker(document.getElementById("screen"),
+                                                 NodeFilter.SHOW_TEXT);
+        let found = null;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            const at = node.data.lastIndexOf(needle);
+            if (at >= 0) found = [node, at];
+        }
+        if (found === null) return null;
+        const range = document.createRange();
+        range.setStart(found[0], found[1]);
+        range.setEnd(found[0], found[1] + needle.length);
+        const box = range.getBoundingClientRect();
+        const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0)
+                             .map((r) => Math.round(r.top)));
+        return {top: box.top, bottom: box.bottom, left: box.left, right: box.right,
+                lines: tops.size};""", needle)

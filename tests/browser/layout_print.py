@@ -1,0 +1,334 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
+"""Layout and print: the newest line in view, every line a line high, a
+phone, colours and motion, screenshots and the printout."""
+
+import base64
+import pathlib
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+from selenium.webdriver.common.by import By
+
+from common import (ARGS, RUNNING_BLINKS, contrast, cursor_style, emulated, in_view, load_page,
+    luminance, next_frame, page_screen, pasted, press, rgb, screen_text, text_box, typed,
+    wait_until)
+
+
+def png_pixels(png):
+    """The distinct colours of an 8-bit RGB or RGBA PNG, as Chromium writes it."""
+    assert png[:8] == b"\x89PNG\r\n\x1a\n"
+    at, data, width, height, channels = 8, b"", 0, 0, 0
+    while at < len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        body = png[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), (depth, colour)
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            data += body
+        at += 12 + length
+    raw = zlib.decompress(data)
+    stride = width * channels
+    previous = bytearray(stride)
+    colours = {}
+    for row in range(height):
+        filter_type = raw[row * (stride + 1)]
+        line = bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if filter_type == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif filter_type == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif filter_type == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif filter_type == 4:
+                estimate = left + up - corner
+                pick = min((abs(estimate - left), 0, left), (abs(estimate - up), 1, up),
+                           (abs(estimate - corner), 2, corner))[2]
+                line[i] = (line[i] + pick) & 0xFF
+        for i in range(0, stride, channels):
+            colour = bytes(line[i:i + 3])
+            colours[colour] = colours.get(colour, 0) + 1
+        previous = line
+    return colours, width * height
+
+
+def row_newest_line_in_view(test):
+    driver = test.driver
+    for size, typos in ((None, 8), ((320, 640), 3)):
+        with emulated(driver, size=size):
+            load_page(driver)
+            press(driver, [typed("abc\n")] * typos)
+            next_frame(driver)
+            test.assertTrue(in_view(driver, "screen") or driver.execute_script(
+                "const box = document.querySelector('#screen .cursor').getBoundingClientRect();"
+                "return box.bottom <= innerHeight;"), f"{size}: the cursor is out of view")
+            press(driver, [typed("10\n"), typed("3\n")])
+            next_frame(driver)
+            last = text_box(driver, "190.399994")
+            height = driver.execute_script("return innerHeight")
+            test.assertLessEqual(last["bottom"], height, f"{size}: the last report line")
+            for element in ("notice", "again", "copy"):
+                test.assertTrue(in_view(driver, element), f"{size}: {element} out of view")
+    # Scrolled up to read, the screen waits there; a key brings the newest
+    # line back.
+    cursor_in_view = ("const box = document.querySelector('#screen .cursor')"
+                      ".getBoundingClientRect(); return box.top >= 0 && box.bottom <= innerHeight;")
+    load_page(driver)
+    press(driver, [typed("\n" * 60)])
+    next_frame(driver)
+    for name, step in (("a key", typed("1")), ("a paste", pasted("\n")), ("Enter", typed("\n"))):
+        driver.execute_script("window.scrollTo(0, 0)")
+        next_frame(driver)
+        test.assertFalse(driver.execute_script(cursor_in_view), f"before {name}")
+        press(driver, [step])
+        next_frame(driver)
+        test.assertTrue(driver.execute_script(cursor_in_view),
+                        f"{name} left the newest line out of view")
+    # Lines that come faster than frames are drawn: the page's own scrolls,
+    # which arrive a frame late, do not count as the user's.
+    load_page(driver)
+    driver.set_script_timeout(10)
+    driver.execute_async_script("""
+        const done = arguments[0];
+        const keys = document.getElementById("keys");
+        let count = 0;
+        const timer = setInterval(() => {
+            const data = new DataTransfer();
+            data.setData("text/plain", "abc\\n");
+            keys.dispatchEvent(new ClipboardEvent("paste",
+                {clipboardData: data, bubbles: true, cancelable: true}));
+            if (++count === 100) {
+                clearInterval(timer);
+                requestAnimationFrame(() => requestAnimationFrame(() => done()));
+            }
+        }, 3);""")
+    test.assertTrue(driver.execute_script(cursor_in_view), "lines in quick turns left the view")
+    # A window made shorter keeps the newest line in view, as a terminal
+    # keeps its bottom line: narrower and taller too, and a phone turned on
+    # its side.
+    try:
+        for before, after in (((1000, 800), (1000, 400)), ((1400, 300), (500, 900)),
+                              ((360, 740), (740, 360))):
+            driver.set_window_size(*before)
+            load_page(driver)
+            press(driver, [typed("abc\n")] * 25)
+            next_frame(driver)
+            test.assertTrue(driver.execute_script(cursor_in_view), f"at {before}")
+            driver.set_window_size(*after)
+            next_frame(driver)
+            next_frame(driver)
+            test.assertTrue(driver.execute_script(cursor_in_view),
+                            f"made {after} from {before}: the newest line is out of view")
+    finally:
+        driver.set_window_size(1000, 800)
+
+
+def row_lines_on_the_page(test):
+    driver = test.driver
+    load_page(driver)
+    measure = """
+        const screen = document.getElementById("screen");
+        const lines = [...screen.querySelectorAll(":scope > div > div")];
+        const boxes = lines.map((line) => line.getBoundingClientRect());
+        const tops = boxes.map((box) => box.top + scrollY);
+        return {first: tops[0], steps: tops.slice(1).map((top, i) => top - tops[i]),
+                left: boxes[0].left, last: boxes[boxes.length - 1].height,
+                height: parseFloat(getComputedStyle(screen).lineHeight),
+                padding: parseFloat(getComputedStyle(document.body).paddingTop),
+                below: document.documentElement.scrollHeight - tops[tops.length - 1] -
+                    boxes[boxes.length - 1].height,
+                viewport: innerHeight};"""
+    # Empty lines, more than a screenful; then the report, after which the
+    # newest line is empty and has no cursor.
+    for keys, running in (("\n" * 40, True), ("10\n3\n", False)):
+        press(driver, [typed(keys)])
+        next_frame(driver)
+        page = driver.execute_script(measure)
+        test.assertGreater(page["height"] * len(page["steps"]), page["viewport"])
+        # The banner at the top, clear of the window's edges, and every
+        # line one line below the last, the empty ones too.
+        test.assertAlmostEqual(page["first"], page["padding"], delta=1)
+        test.assertGreaterEqual(min(page["first"], page["left"]), 4)
+        for at, step in enumerate(page["steps"]):
+            test.assertAlmostEqual(step, page["height"], delta=1, msg=f"line {at + 1}")
+        test.assertAlmostEqual(page["last"], page["height"], delta=1, msg="the newest line")
+        # While the program runs, no empty space below the newest line.
+        if running:
+            test.assertLessEqual(page["below"], page["height"])
+
+
+def row_phone(test):
+    driver = test.driver
+    with emulated(driver, size=(360, 740)):
+        load_page(driver)
+        press(driver, [typed("10\n"), typed("3\n")])
+        font_size = driver.execute_script(
+            "return parseFloat(getComputedStyle(document.getElementById('screen')).fontSize)")
+        test.assertGreaterEqual(font_size, 11)
+        lines = screen_text(driver).split("\n")
+        at = lines.index("Requirements for a 100 degree rise demand system ")
+        for line in lines[at:at + 8]:
+            test.assertEqual(text_box(driver, line.strip())["lines"], 1, line)
+        test.assertLessEqual(driver.execute_script(
+            "return document.documentElement.scrollWidth"), 360)
+        keys = driver.find_element(By.ID, "keys")
+        for attribute, value in (("inputmode", "decimal"), ("autocapitalize", "off"),
+                                 ("autocorrect", "off"), ("spellcheck", "false"),
+                                 ("autocomplete", "off"), ("enterkeyhint", "enter")):
+            test.assertEqual(keys.get_dom_attribute(attribute), value, attribute)
+        # A phone zooms in on a field whose text is under 16 px as it takes
+        # the focus.
+        test.assertGreaterEqual(float(keys.value_of_css_property("font-size")[:-2]), 16)
+    # With a touch screen the field stays editable while the cursor rests
+    # (after ten seconds), or the phone's keyboard would close.
+    with emulated(driver, size=(360, 740), touch=True):
+        load_page(driver)
+        test.assertTrue(driver.execute_script("return matchMedia('(any-pointer: coarse)').matches"))
+        # The cursor blinks for ten seconds after a key, then rests.
+        press(driver, [typed("1")])
+        time.sleep(8)
+        test.assertEqual(driver.execute_script(RUNNING_BLINKS), 1, "no blink 8 s after a key")
+        time.sleep(2.5)
+        test.assertEqual(driver.execute_script(RUNNING_BLINKS), 0,
+                         "still blinking 10.5 s after a key")
+        test.assertFalse(driver.execute_script("return document.getElementById('keys').readOnly"))
+
+
+def row_print(test):
+    driver = test.driver
+    load_page(driver)
+    press(driver, [typed("abc\n"), typed("10\n"), typed("3\n")])
+    # Dark on white whatever colours the system prefers on the screen.
+    for scheme in ("light", "dark"):
+        with emulated(driver, media="print", colours=scheme):
+            colours = driver.execute_script(
+                "const style = (e) => getComputedStyle(e);"
+                "return [style(document.documentElement).backgroundColor,"
+                " style(document.getElementById('screen')).color,"
+                " style(document.querySelector('#screen .message')).color];")
+            test.assertGreater(luminance(colours[0]), 0.9, scheme)
+            test.assertLess(luminance(colours[1]), 0.3, scheme)
+            test.assertLess(luminance(colours[2]), 0.3, scheme)
+            for selector in ("#notice", "#again", "#copy", "#screen .cursor"):
+                test.assertFalse(driver.find_element(By.CSS_SELECTOR, selector).is_displayed(),
+                                 selector)
+    pdf = printout(driver)
+    text = pdf_text(pdf)
+    # A short screen is one sheet.
+    test.assertEqual(text.count("\f"), 1, "sheets")
+    for line in screen_text(driver).split("\n"):
+        test.assertIn(line.strip(), text)
+    test.assertNotIn("Run again", text)
+    test.assertNotIn("has ended", text)
+
+
+def printout(driver):
+    return base64.b64decode(driver.execute_cdp_cmd("Page.printToPDF", {
+        "paperWidth": 8.27, "paperHeight": 11.69, "printBackground": True})["data"])
+
+
+def pdf_text(pdf):
+    if shutil.which("pdftotext") is None:
+        raise AssertionError("pdftotext is missing: install poppler-utils")
+    with tempfile.NamedTemporaryFile(suffix=".pdf") as file:
+        file.write(pdf)
+        file.flush()
+        return subprocess.run(["pdftotext", "-layout", file.name, "-"], check=True,
+                              capture_output=True, text=True).stdout
+
+
+def row_colours(test):
+    driver = test.driver
+    for colours, dark in (("light", False), ("dark", True)):
+        with emulated(driver, colours=colours):
+            load_page(driver)
+            press(driver, [typed("abc\n")])
+            background, text, message = driver.execute_script(
+                "return [getComputedStyle(document.documentElement).backgroundColor,"
+                " getComputedStyle(document.getElementById('screen')).color,"
+                " getComputedStyle(document.querySelector('#screen .message')).color];")
+            test.assertEqual(luminance(background) < 0.5, dark, colours)
+            # The text and the messages, each easy to read.
+            test.assertGreaterEqual(contrast(background, text), 4.5, f"{colours}: text")
+            test.assertGreaterEqual(contrast(background, message), 4.5, f"{colours}: messages")
+    # Asked for less motion, the cursor does not blink.
+    with emulated(driver, motion="reduce"):
+        load_page(driver)
+        press(driver, [typed("1")])
+        test.assertEqual(driver.execute_script(
+            "return document.querySelector('#screen .cursor').getAnimations().length"), 0)
+    with emulated(driver, forced="active"):
+        load_page(driver)
+        wait_until(lambda: driver.switch_to.active_element.get_attribute("id") == "keys",
+                   "the keys never had the focus")
+        style = cursor_style(driver)
+        screen = driver.execute_script(
+            "return getComputedStyle(document.documentElement).backgroundColor")
+        test.assertNotEqual(rgb(style["background"]), rgb(screen), "forced colours")
+
+
+class LayoutAndPrint:
+    """The Page tests of this concern."""
+
+    def test_a_narrow_screen_cuts_no_text(self):
+        # A phone's screen, 320 CSS pixels wide (a desktop window cannot be
+        # made that narrow).
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 320, "height": 640, "deviceScaleFactor": 2, "mobile": True})
+        try:
+            page_screen(self.driver, [typed("x" * 100 + "\n"), typed("1e10\n"),
+                                      typed("1e10\n")])
+            self.assertIn("4000000080163509000000.000000", screen_text(self.driver))
+            width = self.driver.execute_script("return document.documentElement.clientWidth")
+            self.assertEqual(width, 320)
+            # Nothing is wider than the page, and the screen shows all of
+            # its text within it.
+            self.assertLessEqual(
+                self.driver.execute_script("return document.documentElement.scrollWidth"), width)
+            self.assertTrue(self.driver.execute_script(
+                "const s = document.getElementById('screen');"
+                "return s.scrollWidth <= s.clientWidth &&"
+                " s.getBoundingClientRect().right <= document.documentElement.clientWidth;"))
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_screenshots_of_ten_and_three(self):
+        """Pictures of the page after 10 and 3, beside the --screenshot
+        path: at 800x640, on a 360x740 phone (NAME-phone.png) and printed
+        (NAME.pdf)."""
+        shot = pathlib.Path(ARGS.screenshot)
+        for name, size, window, path in (
+            ("a window", None, (800, 640), shot),
+            ("a phone", (360, 740), None, shot.with_name(shot.stem + "-phone.png")),
+        ):
+            with self.subTest(name), emulated(self.driver, size=size, colours="dark"):
+                if window:
+                    self.driver.set_window_size(*window)
+                try:
+                    page_screen(self.driver, [typed("10\n"), typed("3\n")])
+                    next_frame(self.driver)
+                    png = self.driver.get_screenshot_as_png()
+                finally:
+                    self.driver.set_window_size(1000, 800)
+                colours, pixels = png_pixels(png)
+                background = max(colours, key=colours.get)
+                # Text in light grey on black, over a real share of the picture.
+                self.assertEqual(background, b"\x00\x00\x00")
+                self.assertGreater(pixels - colours[background], pixels // 50)
+                self.assertGreater(len(colours), 2)
+                path.write_bytes(png)
+        with self.subTest("printed"):
+            page_screen(self.driver, [typed("10\n"), typed("3\n")])
+            pdf = printout(self.driver)
+            self.assertIn("(Cubis feet Gas)=190.399994", pdf_text(pdf))
+            shot.with_suffix(".pdf").write_bytes(pdf)

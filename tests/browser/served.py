@@ -1,0 +1,337 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
+"""Served and offline: the page's own files and no other request, the
+service worker, offline use, installing, and a new build replacing an old."""
+
+import functools
+import http.server
+import json
+import os
+import pathlib
+import re
+import shutil
+import struct
+import tempfile
+import threading
+import time
+import urllib.parse
+import urllib.request
+
+from selenium.webdriver.common.by import By
+
+import web_cost
+from common import (ARGS, PAGE_FILES, has_ended, load_page, next_frame, page_url, press,
+    screen_text, typed, wait_until)
+
+
+class served:
+    """The page's folder (or another) on a static web server at 127.0.0.1."""
+
+    def __init__(self, directory, slow=(), cacheable=False):
+        handler = type("Handler", (QuietHandler,), {"slow": tuple(slow), "cacheable": cacheable})
+        handler = functools.partial(handler, directory=str(directory))
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def __enter__(self):
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self
+
+    def stop(self):
+        if self.server is not None:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
+    def __exit__(self, *exception):
+        self.stop()
+
+
+def row_index_html_alone(test):
+    # The page is one file: copied alone, it still runs, styled.
+    driver = test.driver
+    source = pathlib.Path(ARGS.page).resolve().parent
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(source / "index.html", folder)
+        driver.get((pathlib.Path(folder) / "index.html").as_uri())
+        web_cost.wait_for_prompt(driver)
+        press(driver, [typed("10\n"), typed("3\n")])
+        test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver))
+        test.assertIn("monospace", driver.find_element(By.ID, "screen")
+                      .value_of_css_property("font-family"))
+        test.assertTrue(has_ended(driver))
+    # A browser without Uint8Array.fromBase64 (most before 2025) decodes the
+    # module itself; one without WebAssembly, or that cannot start the
+    # module, says so.
+    for change, notice in (
+        ("delete Uint8Array.fromBase64;", None),
+        ("delete window.WebAssembly;", "This page needs a browser that runs WebAssembly."),
+        ("WebAssembly.Module = function () { throw new RangeError('out of memory'); };",
+         "The program could not start: out of memory"),
+    ):
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                        {"source": change})
+        try:
+            if notice is None:
+                load_page(driver)
+                test.assertFalse(driver.execute_script("return 'fromBase64' in Uint8Array"))
+                press(driver, [typed("10\n"), typed("3\n")])
+                test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver))
+            else:
+                driver.get(page_url())
+                test.assertEqual(driver.find_element(By.ID, "notice").text, notice)
+                test.assertEqual(screen_text(driver), "")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
+
+
+def row_offline_when_served(test):
+    driver = test.driver
+    load_page(driver)
+    test.assertEqual(driver.execute_script(
+        "return document.querySelectorAll('link[rel=manifest]').length"), 0)
+    test.assertFalse(driver.execute_script(
+        "return 'serviceWorker' in navigator && navigator.serviceWorker.controller !== null"))
+    # The icon comes late: the worker is active only once it has it too.
+    with served(pathlib.Path(ARGS.page).resolve().parent, slow={"favicon.svg"}) as server:
+        load_page(driver, server.origin + "index.html")
+        test.assertEqual(worker_state(driver), "activated")
+        for name in PAGE_FILES - {"service-worker.js"}:
+            test.assertEqual(kept_status(driver, server.origin + name), 200,
+                             f"{name} not kept when the worker took the page")
+        test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                         {"installabilityErrors": []})
+        server.stop()
+        # Offline, by the page's name, by its folder's, and with a query.
+        for url in (server.origin + "index.html", server.origin,
+                    server.origin + "index.html?from=home", server.origin + "?utm=x",
+                    server.origin + "?"):
+            web_cost.network_log(driver)
+            load_page(driver, url)
+            press(driver, [typed("10\n"), typed("3\n")])
+            test.assertIn("190.399994", screen_text(driver), url)
+            # The icon and the manifest too.
+            next_frame(driver)
+            test.assertEqual(failed_requests(web_cost.network_log(driver)), [], url)
+
+
+def kept_status(driver, url):
+    """The status of the copy the page's caches keep of this URL, or None."""
+    return driver.execute_async_script(
+        "caches.match(arguments[0]).then((r) => arguments[1](r ? r.status : null))", url)
+
+
+def worker_state(driver):
+    """Waits until the page's service worker is active and has kept the
+    files (it is activated then), or has failed."""
+    driver.set_script_timeout(10)
+    return driver.execute_async_script(
+        "const done = arguments[0];"
+        "navigator.serviceWorker.ready.then((r) => {"
+        "  const worker = r.active;"
+        "  const settled = () => worker.state !== 'activating';"
+        "  if (settled()) { done(worker.state); return; }"
+        "  worker.addEventListener('statechange', () => settled() && done(worker.state));"
+        "}, (e) => done('failed: ' + e))")
+
+
+def row_new_build_when_served(test):
+    driver = test.driver
+    source = pathlib.Path(ARGS.page).resolve().parent
+    with tempfile.TemporaryDirectory() as root:
+        # Two copies of the page on one web server, and a file of the
+        # server's own beside one of them.
+        for copy in ("a", "b"):
+            shutil.copytree(source, pathlib.Path(root, copy))
+        pathlib.Path(root, "a", "other.txt").write_text("not the page's")
+        # Files an hour old, as any server's copy is, served as a plain
+        # static server serves them: the browser's HTTP cache counts them
+        # fresh for minutes, and the new build must reach the page anyway.
+        an_hour_ago = time.time() - 3600
+        for path in pathlib.Path(root).rglob("*"):
+            os.utime(path, (an_hour_ago, an_hour_ago))
+        with served(root, cacheable=True) as server:
+            first, second = server.origin + "a/index.html", server.origin + "b/index.html"
+            load_page(driver, first)
+            test.assertEqual(worker_state(driver), "activated")
+            # What the page does not keep still comes from the server.
+            driver.get(server.origin + "a/other.txt")
+            test.assertEqual(driver.find_element(By.TAG_NAME, "body").text, "not the page's")
+            load_page(driver, second)
+            test.assertEqual(worker_state(driver), "activated")
+            # A new build of the first copy: fetched at the next load, shown
+            # from the one after.
+            page = pathlib.Path(root, "a", "index.html")
+            page.write_text(page.read_text(encoding="utf-8").replace(
+                "<title>Vesprandel:", "<title>Rebuilt Vesprandel:"), encoding="utf-8")
+            worker = pathlib.Path(root, "a", "service-worker.js")
+            worker.write_text(worker.read_text(encoding="utf-8").replace(
+                'const VERSION = "', 'const VERSION = "rebuilt-'), encoding="utf-8")
+            load_page(driver, first)
+            test.assertEqual(driver.title, "Vesprandel: hot-water plant sizing")
+            driver.set_script_timeout(10)
+            taken = driver.execute_async_script("""
+                const done = arguments[0];
+                const deadline = performance.now() + 8000;
+                const look = async () => {
+                    const r = await navigator.serviceWorker.getRegistration();
+                    const names = await caches.keys();
+                    if (r && !r.installing && !r.waiting &&
+                        names.some((name) => name.includes(" rebuilt-"))) {
+                        done(true);
+                    } else if (performance.now() > deadline) {
+                        done(false);
+                    } else {
+                        setTimeout(look, 50);
+                    }
+                };
+                look();""")
+            test.assertTrue(taken, "the new build never took the old one's place")
+            load_page(driver, first)
+            test.assertEqual(driver.title, "Rebuilt Vesprandel: hot-water plant sizing")
+            # The other copy's kept files are still there.
+            test.assertEqual(kept_status(driver, second), 200)
+            # Offline, each copy still starts from what it kept.
+            server.stop()
+            for url, title in ((first, "Rebuilt Vesprandel"), (second, "Vesprandel")):
+                load_page(driver, url)
+                test.assertTrue(driver.title.startswith(title + ":"), url)
+                press(driver, [typed("10\n"), typed("3\n")])
+                test.assertIn("190.399994", screen_text(driver), url)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves files, says nothing, and lets the browser keep no copy of
+    its own: offline, only the page's service worker can give the page.
+    Cacheable, it serves as a plain static server does, with each file's
+    Last-Modified and no Cache-Control, so that a browser counts an old
+    file fresh for a while."""
+
+    slow = ()  # names of files sent a second late
+    cacheable = False
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        if urllib.parse.urlsplit(self.path).path.rsplit("/", 1)[-1] in self.slow:
+            time.sleep(1)
+        super().do_GET()
+
+    def end_headers(self):
+        if not self.cacheable:
+            self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+
+def image_kind_and_size(data):
+    """An image file's MIME type, and its size as a manifest gives it."""
+    if data.startswith(b"\x89PNG\r\n\x1a\n"):
+        width, height = struct.unpack(">II", data[16:24])
+        return "image/png", f"{width}x{height}"
+    if re.match(rb"\s*(<\?xml[^>]*>\s*)?<svg[\s>]", data):
+        return "image/svg+xml", "any"
+    return None, None
+
+
+def failed_requests(log):
+    """What the page asked for and did not get."""
+    failed = []
+    for message in log:
+        if message.get("method") == "Network.loadingFailed":
+            failed.append(message["params"].get("errorText"))
+        elif (message.get("method") == "Network.responseReceived" and
+              message["params"]["response"]["status"] >= 400):
+            failed.append(message["params"]["response"]["url"])
+    return failed
+
+
+class ServedFiles:
+    """The Page tests of this concern."""
+
+    def test_no_request_but_the_pages_own_files_and_no_error(self):
+        directory = pathlib.Path(ARGS.page).resolve().parent
+        with served(directory) as server:
+            origin = server.origin
+            for name, url, own in (("from the file system", page_url(), directory.as_uri() + "/"),
+                                   ("from a static server", origin + "index.html", origin)):
+                with self.subTest(name):
+                    self.driver.get_log("performance")
+                    self.driver.get_log("browser")
+                    self.driver.get(url)
+                    web_cost.wait_for_prompt(self.driver)
+                    press(self.driver, [typed("10\n"), typed("3\n")])
+                    self.assertIn("190.399994", screen_text(self.driver))
+                    log = web_cost.network_log(self.driver)
+                    requested = web_cost.requests_made(log)
+                    self.assertIn(own + "index.html", requested)
+                    for request in requested:
+                        self.assertTrue(request.startswith(own), request)
+                        self.assertIn(request[len(own):], PAGE_FILES, request)
+                    if own == origin:
+                        self.expect_every_file_referred_to(origin)
+                    self.assertEqual(failed_requests(log), [])
+                    errors = [entry for entry in self.driver.get_log("browser")
+                              if entry["level"] in ("SEVERE", "WARNING")]
+                    self.assertEqual(errors, [])
+                    # The page's policy holds for any script that gets in: no
+                    # script runs but the page's own, and nothing is fetched.
+                    self.assertEqual(self.driver.execute_async_script(
+                        "fetch(arguments[0], {mode: 'no-cors'}).then(() => arguments[1]('fetched'),"
+                        " () => arguments[1]('refused'))", origin + "favicon.svg"), "refused")
+                    self.driver.execute_script(
+                        "const s = document.createElement('script');"
+                        "s.textContent = 'window.__injected = true'; document.body.append(s);")
+                    self.assertFalse(self.driver.execute_script("return window.__injected === true"))
+                    # No inline style applies.
+                    self.assertNotEqual(self.driver.execute_script(
+                        "const span = document.createElement('span');"
+                        "span.setAttribute('style', 'color: rgb(1, 2, 3)');"
+                        "document.body.append(span); return getComputedStyle(span).color"),
+                        "rgb(1, 2, 3)")
+                    if own == origin:
+                        # Nor a script of the server's own, the page's worker
+                        # say, nor an image from another origin (localhost, for
+                        # a page at 127.0.0.1).
+                        other = origin.replace("127.0.0.1", "localhost")
+                        for tag, url in (("script", origin + "service-worker.js"),
+                                         ("img", other + "favicon.svg")):
+                            self.assertEqual(self.driver.execute_async_script(
+                                "const element = document.createElement(arguments[0]);"
+                                "element.onload = () => arguments[2]('loaded');"
+                                "element.onerror = () => arguments[2]('refused');"
+                                "element.src = arguments[1]; document.body.append(element);",
+                                tag, url), "refused", url)
+
+    def expect_every_file_referred_to(self, origin):
+        # The service worker takes the page only once it has kept every
+        # file it lists.
+        wait_until(lambda: self.driver.execute_script(
+            "return navigator.serviceWorker.controller !== null"),
+            "the service worker never took the page: a file it keeps is missing")
+        referred = self.driver.execute_script(
+            "return [...document.querySelectorAll('link[href]')].map((link) => link.href)")
+        manifest = origin + "vesprandel.webmanifest"
+        self.assertIn(manifest, referred)
+        with urllib.request.urlopen(manifest) as response:
+            icons = json.load(response)["icons"]
+        referred += [urllib.parse.urljoin(manifest, icon["src"]) for icon in icons]
+        self.assertIn(origin + "favicon.svg", referred)
+        # Each icon is the type and size its entry says, and the page's icon
+        # link says the same type.
+        declared = [(urllib.parse.urljoin(manifest, icon["src"]), icon.get("type"),
+                     icon.get("sizes")) for icon in icons]
+        declared += self.driver.execute_script(
+            "return [...document.querySelectorAll('link[rel~=icon]')]"
+            ".map((link) => [link.href, link.type || null, link.sizes.value || null])")
+        for url, kind, sizes in declared:
+            with urllib.request.urlopen(url) as response:
+                actual_kind, actual_sizes = image_kind_and_size(response.read())
+            self.assertEqual(kind, actual_kind, url)
+            if sizes is not None:
+                self.assertEqual(sizes, actual_sizes, url)
+        for url in referred:
+            with urllib.request.urlopen(url) as response:
+                self.assertEqual(response.status, 200, url)
+                self.assertGreater(len(response.read()), 0, url)
