@@ -83,9 +83,7 @@ void collect() {
     }
 }
 
-bool report_printed() {
-    return ended() && dialogue.exit_status == vesprandel::EXIT_REPORT_PRINTED;
-}
+bool report_printed() { return ended() && dialogue.exit_status == vesprandel::EXIT_REPORT_PRINTED; }
 
 void begin_call() {
     collected.length = 0;
