@@ -15,15 +15,20 @@ const TRANSCRIPTS = path.join(__dirname, "..", "transcripts");
 const BASE64 = fs.readFileSync(process.env.VESPRANDEL_WEB_MODULE).toString("base64");
 const TYPO = "is not a number; please type it again\n";
 
-// A run of the dialogue, from its start, with these bytes handed over as
-// a paste would: [what it said, as [text, isMessage] runs, the module].
-function run(text, { end = false, start = true } = {}) {
+// A run of the dialogue, from its start: each step bytes handed over as
+// a paste would hand them (a string as UTF-8), or null for the end of the
+// input. [What it said, as [text, isMessage] runs; the module.]
+function run(...steps) {
     const decoder = new TextDecoder();
     const dialogue = program.startModule(BASE64);
-    const runs = start ? [...program.startRun(dialogue, decoder)] : [];
-    runs.push(...program.typeBytes(dialogue, new TextEncoder().encode(text), decoder));
-    if (end && !dialogue.web_ended()) {
-        runs.push(...program.endInput(dialogue, decoder));
+    const runs = [...program.startRun(dialogue, decoder)];
+    for (const step of steps) {
+        if (step === null) {
+            runs.push(...program.endInput(dialogue, decoder));
+        } else {
+            const bytes = typeof step === "string" ? new TextEncoder().encode(step) : step;
+            runs.push(...program.typeBytes(dialogue, bytes, decoder));
+        }
     }
     return [runs, dialogue];
 }
@@ -41,13 +46,8 @@ test("every transcript's input that gets a report gives the console program's ou
     for (const input of inputs) {
         const bytes = fs.readFileSync(path.join(TRANSCRIPTS, input));
         const expected = fs.readFileSync(path.join(TRANSCRIPTS, input.replace(/\.in$/, ".out")));
-        const decoder = new TextDecoder();
-        const dialogue = program.startModule(BASE64);
-        const runs = [...program.startRun(dialogue, decoder)];
-        runs.push(...program.typeBytes(dialogue, new Uint8Array(bytes), decoder));
-        if (!dialogue.web_ended()) {
-            runs.push(...program.endInput(dialogue, decoder));
-        }
+        // The input's bytes as they are, and then its end.
+        const [runs] = run(new Uint8Array(bytes), null);
         assert.equal(stdout(runs), expected.toString("utf8"), input);
     }
 });
@@ -58,21 +58,12 @@ test("the report is the heading and the seven figures, and what follows the end 
     // Pasted at once, typed a line at a time, and the last line handed over
     // by Ctrl-D and the input ended by another.
     for (const steps of [["10\n3\nabc\n"], ["10\n", "3\n", "abc\n"], ["10\n", "3", null, null]]) {
-        const decoder = new TextDecoder();
-        const dialogue = program.startModule(BASE64);
-        const runs = [...program.startRun(dialogue, decoder)];
-        for (const step of steps) {
-            if (step === null) {
-                runs.push(...program.endInput(dialogue, decoder));
-            } else {
-                runs.push(...program.typeBytes(dialogue, new TextEncoder().encode(step), decoder));
-            }
-        }
+        const [runs, dialogue] = run(...steps);
         const name = JSON.stringify(steps);
         assert.ok(dialogue.web_ended(), name);
         assert.equal(dialogue.web_report_printed(), 1, name);
         assert.equal(messages(runs).length, 0, `${name}: the line after the end was read`);
-        const report = program.takeReport(dialogue, decoder);
+        const report = program.takeReport(dialogue, new TextDecoder());
         assert.ok(report.startsWith(heading), `${name}: ${report}`);
         assert.ok(report.endsWith(figures), `${name}: ${report}`);
         assert.equal(report.split("\n").length, 9, name);
@@ -127,11 +118,11 @@ test("the output's runs are cut at their byte offsets, in text of any characters
 });
 
 test("the end of the input ends the dialogue, as Ctrl-D on an empty line does", () => {
-    const [runs, dialogue] = run("10\n", { end: true });
+    const [runs, dialogue] = run("10\n", null);
     assert.ok(dialogue.web_ended());
     assert.equal(dialogue.web_report_printed(), 0);
     assert.equal(stdout(runs).includes("Requirements"), false);
-    const [nothing, ended] = run("", { end: true });
+    const [nothing, ended] = run(null);
     assert.ok(ended.web_ended());
     assert.ok(stdout(nothing).endsWith("How many apartments:"));
 });
