@@ -30,8 +30,8 @@ build() {
 build first none
 build again none
 cmp "$work/first/service-worker.js" "$work/again/service-worker.js"
-# The script's parts are those index.html names.
-parts=$(sed -n 's|^<script src="\([^"]*\)"></script>$|\1|p' "$source/index.html")
+# The script's parts, as index.html names them.
+parts=$("$node" "$assemble" --parts "$source")
 [ -n "$parts" ] || { echo "index.html names no part of the script" >&2; exit 1; }
 for changed in module index.html $parts vesprandel.css favicon.svg vesprandel.webmanifest; do
     build "$changed" "$changed"

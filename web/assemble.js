@@ -10,12 +10,16 @@
 // worker's cache is named after the contents of every file it keeps.
 //
 //   node assemble.js module.wasm SOURCE_DIR OUT_DIR FILE...
+//   node assemble.js --parts SOURCE_DIR   (the parts, a line each, as the
+//                                          build and the tests take them)
 "use strict";
 const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
 
-const [wasm, source, out, ...files] = process.argv.slice(2);
+const listing = process.argv[2] === "--parts";
+const [wasm, source, out, ...files] = listing
+    ? [null, ...process.argv.slice(3)] : process.argv.slice(2);
 const read = (file) => fs.readFileSync(path.join(source, file), "utf8");
 const digest = (text) => crypto.createHash("sha256").update(text, "utf8").digest("base64");
 
@@ -34,6 +38,10 @@ if (scripts === null || scripts.length !== 1) {
     throw new Error("index.html must name the script's parts in one run of script elements");
 }
 const parts = [...scripts[0].matchAll(/src="([^"]+)"/g)].map((match) => match[1]);
+if (listing) {
+    process.stdout.write(parts.map((part) => part + "\n").join(""));
+    process.exit(0);
+}
 const script = `\n// Assembled from ${path.basename(wasm)} and ${parts.join(", ")}.\n` +
     "// The page around the dialogue: it does only what the rest of a terminal\n" +
     "// does, each part a job of its own.\n" +

@@ -24,14 +24,20 @@ const focusAndCursor = (function () {
         }
     }
 
+    // A key, or the focus: blinking starts again, as at a terminal, and
+    // stops after a while.
+    function wake() {
+        terminalScreen.wake();
+        rouse();
+    }
+
     function giveKeys() {
         keys.focus({ preventScroll: true });
     }
 
     keys.addEventListener("focus", () => {
         terminalScreen.focused(true);
-        terminalScreen.wake();
-        rouse();
+        wake();
     });
     keys.addEventListener("blur", () => terminalScreen.focused(false));
 
@@ -66,12 +72,7 @@ const focusAndCursor = (function () {
     return {
         rouse,
         giveKeys,
-        // A key: blinking starts again, as at a terminal, and stops after
-        // a while.
-        wake() {
-            terminalScreen.wake();
-            rouse();
-        },
+        wake,
         // Run again was pressed, at this event's time.
         restarted(timeStamp) {
             restartedAt = timeStamp;
