@@ -4,6 +4,7 @@
 the idle minute and the first prompt."""
 
 import pathlib
+import statistics
 import sys
 import time
 
@@ -30,10 +31,15 @@ def typed_line_ms(driver, lines=20):
 
 def row_paste_cost_in_proportion(test):
     driver = test.driver
-    load_page(driver)
-    small = web_cost.paste(driver, "abc\n" * 256)
-    load_page(driver)
-    large = web_cost.paste(driver, "abc\n" * 4096)
+    # Medians of three pastes of each size, taken in turn: a moment's load
+    # on the machine then weighs on neither size alone.
+    smalls, larges = [], []
+    for _ in range(3):
+        load_page(driver)
+        smalls.append(web_cost.paste(driver, "abc\n" * 256))
+        load_page(driver)
+        larges.append(web_cost.paste(driver, "abc\n" * 4096))
+    small, large = statistics.median(smalls), statistics.median(larges)
     test.assertLessEqual(large, 20 * small + 20, f"256 lines {small:.0f} ms, 16x {large:.0f} ms")
     # Every line of it answered, though its output (4,096 messages, over
     # 400 KB) is taken from the program in several parts.
