@@ -33,8 +33,8 @@ from costs import (  # noqa: E402
     row_first_prompt, row_idle, row_megabyte_paste, row_paste_cost_in_proportion,
     row_typed_line_work_is_flat)
 from layout_print import (  # noqa: E402
-    LayoutAndPrint, row_colours, row_lines_on_the_page, row_newest_line_in_view, row_phone,
-    row_print)
+    LayoutAndPrint, row_colours, row_lines_on_the_page, row_long_paste_in_view,
+    row_newest_line_in_view, row_phone, row_print)
 from served import (  # noqa: E402
     ServedFiles, row_index_html_alone, row_new_build_when_served, row_offline_when_served)
 from terminal_keys import (  # noqa: E402
@@ -48,6 +48,8 @@ PAGE_ROWS = [
     ("a 1 MB paste is done in under 2 s, the newest 10,000 lines kept", row_megabyte_paste),
     ("a typed line's work does not grow with the history", row_typed_line_work_is_flat),
     ("the newest line, the notice and the buttons stay in view", row_newest_line_in_view),
+    ("a long paste leaves the newest line in view, and the lines read in place when scrolled",
+     row_long_paste_in_view),
     ("every line a line high from the top, nothing below the newest", row_lines_on_the_page),
     ("a drag selects, Ctrl-C copies, a click gives the keys, Ctrl-A selects the screen",
      row_select_and_copy),

@@ -33,12 +33,29 @@ const terminalScreen = (function () {
     // Whether the screen follows its newest line: unless the user has
     // scrolled up to read, as at a terminal.
     let following = true;
+    // A block of lines is laid out once it comes near the view: till then
+    // the style sheet lets the engine skip it, so that a long paste lays
+    // out the lines in view and not its 10,000. Laid out here, in a task
+    // of its own, rather than by the engine as it draws a frame, so that
+    // the newest line, or the line read, is back in its place (below)
+    // before a frame shows it moved.
+    const nearView = typeof IntersectionObserver !== "function" ? null :
+        new IntersectionObserver((entries) => {
+            for (const entry of entries) {
+                if (entry.isIntersecting) {
+                    entry.target.classList.add("laid");
+                    nearView.unobserve(entry.target);
+                }
+            }
+            settle();
+        }, { rootMargin: "100% 0px" });
     newLine();
 
     function newLine() {
         if (block === null || blockLines === LINES_PER_BLOCK) {
             block = document.createElement("div");
             screen.append(block);
+            nearView?.observe(block);
             blockLines = 0;
         }
         open = document.createElement("div");
@@ -96,6 +113,7 @@ const terminalScreen = (function () {
         const cut = newestLinesStart(pending, SCROLLBACK);
         let first = 0;
         if (cut !== null) {
+            nearView?.disconnect();
             screen.textContent = "";
             block = null;
             lineCount = 0;
@@ -111,6 +129,7 @@ const terminalScreen = (function () {
             const oldest = screen.firstChild;
             oldest.firstChild.remove();
             if (oldest.firstChild === null) {
+                nearView?.unobserve(oldest);
                 oldest.remove();
             }
             --lineCount;
@@ -146,6 +165,12 @@ const terminalScreen = (function () {
     let revealing = false;
     let revealedTop = -1; // where the page itself last scrolled to
 
+    function toBottom() {
+        const page = document.scrollingElement || document.documentElement;
+        page.scrollTop = page.scrollHeight;
+        revealedTop = page.scrollTop;
+    }
+
     function reveal() {
         if (revealing) {
             return;
@@ -154,9 +179,7 @@ const terminalScreen = (function () {
         requestAnimationFrame(() => {
             revealing = false;
             if (following) {
-                const page = document.scrollingElement || document.documentElement;
-                page.scrollTop = page.scrollHeight;
-                revealedTop = page.scrollTop;
+                toBottom();
             }
         });
     }
@@ -166,14 +189,81 @@ const terminalScreen = (function () {
     // scrolled up to read.
     window.addEventListener("resize", reveal);
 
+    // A block laid out late (above) may turn out taller or shorter than it
+    // was reckoned: a long paste's blocks of long lines, say. Where the
+    // engine does not itself keep what the user reads in its place (WebKit
+    // has no scroll anchoring), the page does: the line at the bottom of
+    // the view, above any block that comes into view as the user scrolls
+    // up or down, and where it was on the page (not in the view, which a
+    // scroll of the user's, not yet told, may have moved).
+    const ANCHORED = CSS.supports("overflow-anchor", "auto");
+    let anchor = null;
+    let anchorTop = 0;
+
+    function topOnPage(element) {
+        const page = document.scrollingElement || document.documentElement;
+        return element.getBoundingClientRect().top + page.scrollTop;
+    }
+
+    function noteAnchor() {
+        anchor = null;
+        if (ANCHORED || following) {
+            return;
+        }
+        const box = screen.getBoundingClientRect();
+        let line = document.elementFromPoint(box.left + 1, Math.min(box.bottom, innerHeight) - 1)
+            ?.closest("#screen > div > div, #screen > div");
+        if (line?.parentNode === screen) { // a block not laid out yet: the line above it
+            line = line.previousElementSibling?.lastElementChild;
+        }
+        if (line) {
+            anchor = line;
+            anchorTop = topOnPage(line);
+        }
+    }
+
+    // The line read, moved back by as much as a change above it moved it
+    // on the page; a line to keep from now on.
+    function keepAnchor() {
+        if (!following && anchor !== null && anchor.isConnected) {
+            const moved = topOnPage(anchor) - anchorTop;
+            if (moved !== 0) {
+                const page = document.scrollingElement || document.documentElement;
+                page.scrollTop += moved;
+                revealedTop = page.scrollTop;
+            }
+        }
+        noteAnchor();
+    }
+
     // Only a scroll of the user's decides whether the screen follows: one
-    // of the page's own may arrive after more text has come.
+    // of the page's own may arrive after more text has come. A block laid
+    // out as the user scrolled to it may have moved the line read already.
     window.addEventListener("scroll", () => {
         const page = document.scrollingElement || document.documentElement;
         if (page.scrollTop !== revealedTop) {
             following = page.scrollTop + page.clientHeight >= page.scrollHeight - 2;
+            keepAnchor();
         }
     }, { passive: true });
+
+    // The newest line in view while the screen follows it, and otherwise
+    // the line read where it was: at once, before the scroll that the
+    // engine may have made of a shorter page arrives, which is not the
+    // user's.
+    function settle() {
+        if (following) {
+            toBottom();
+        } else {
+            keepAnchor();
+        }
+    }
+
+    // And so whenever the screen's height has changed, laid out: a block
+    // laid out by the engine before the page did, a window made narrower.
+    if (typeof ResizeObserver === "function") {
+        new ResizeObserver(settle).observe(screen);
+    }
 
     return {
         show,

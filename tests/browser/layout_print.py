@@ -62,6 +62,53 @@ def png_pixels(png):
     return colours, width * height
 
 
+CURSOR_IN_VIEW = ("const box = document.querySelector('#screen .cursor')"
+                  ".getBoundingClientRect(); return box.top >= 0 && box.bottom <= innerHeight;")
+
+# The page scrolled up by 200 px, and how far the line in the middle of the
+# view moved, as drawn two frames later (measured after the second frame,
+# not in it, where the page has not yet seen that frame's layout). From a
+# script's task, or from a frame's callback: an engine lays out a block
+# that comes into view, and tells the page of the scroll, in one order or
+# the other.
+SCROLLED_UP = """
+    const fromFrame = arguments[0], done = arguments[1];
+    const line = document.elementFromPoint(100, innerHeight / 2);
+    const top = line.getBoundingClientRect().top;
+    function scroll() {
+        document.scrollingElement.scrollTop -= 200;
+        requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() =>
+            done(line.getBoundingClientRect().top - top))));
+    }
+    if (fromFrame) {
+        requestAnimationFrame(scroll);
+    } else {
+        scroll();
+    }"""
+
+
+def row_long_paste_in_view(test):
+    # The blocks of a long paste's lines are laid out only as they come
+    # into view, and its lines of messages, which wrap, make them taller
+    # than reckoned. The newest line comes into view all the same, and a
+    # user scrolling up to read sees the lines move as far as the scroll,
+    # and no block's late layout pull them away.
+    driver = test.driver
+    try:
+        for size in ((1000, 800), (360, 740)):
+            driver.set_window_size(*size)
+            load_page(driver)
+            press(driver, [pasted("abc\n" * 2000)])
+            wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
+                       f"{size}: after a paste of 2,000 lines the newest line is out of view", 2)
+            for step in range(40):
+                moved = driver.execute_async_script(SCROLLED_UP, step % 2 == 1)
+                test.assertAlmostEqual(moved, 200, delta=1,
+                                       msg=f"{size}: scrolled up 200 px, {step + 1} times")
+    finally:
+        driver.set_window_size(1000, 800)
+
+
 def row_newest_line_in_view(test):
     driver = test.driver
     for size, typos in ((None, 8), ((320, 640), 3)):
@@ -81,18 +128,16 @@ def row_newest_line_in_view(test):
                 test.assertTrue(in_view(driver, element), f"{size}: {element} out of view")
     # Scrolled up to read, the screen waits there; a key brings the newest
     # line back.
-    cursor_in_view = ("const box = document.querySelector('#screen .cursor')"
-                      ".getBoundingClientRect(); return box.top >= 0 && box.bottom <= innerHeight;")
     load_page(driver)
     press(driver, [typed("\n" * 60)])
     next_frame(driver)
     for name, step in (("a key", typed("1")), ("a paste", pasted("\n")), ("Enter", typed("\n"))):
         driver.execute_script("window.scrollTo(0, 0)")
         next_frame(driver)
-        test.assertFalse(driver.execute_script(cursor_in_view), f"before {name}")
+        test.assertFalse(driver.execute_script(CURSOR_IN_VIEW), f"before {name}")
         press(driver, [step])
         next_frame(driver)
-        test.assertTrue(driver.execute_script(cursor_in_view),
+        test.assertTrue(driver.execute_script(CURSOR_IN_VIEW),
                         f"{name} left the newest line out of view")
     # Lines that come faster than frames are drawn: the page's own scrolls,
     # which arrive a frame late, do not count as the user's.
@@ -112,7 +157,7 @@ def row_newest_line_in_view(test):
                 requestAnimationFrame(() => requestAnimationFrame(() => done()));
             }
         }, 3);""")
-    test.assertTrue(driver.execute_script(cursor_in_view), "lines in quick turns left the view")
+    test.assertTrue(driver.execute_script(CURSOR_IN_VIEW), "lines in quick turns left the view")
     # A window made shorter keeps the newest line in view, as a terminal
     # keeps its bottom line: narrower and taller too, and a phone turned on
     # its side.
@@ -123,11 +168,11 @@ def row_newest_line_in_view(test):
             load_page(driver)
             press(driver, [typed("abc\n")] * 25)
             next_frame(driver)
-            test.assertTrue(driver.execute_script(cursor_in_view), f"at {before}")
+            test.assertTrue(driver.execute_script(CURSOR_IN_VIEW), f"at {before}")
             driver.set_window_size(*after)
             next_frame(driver)
             next_frame(driver)
-            test.assertTrue(driver.execute_script(cursor_in_view),
+            test.assertTrue(driver.execute_script(CURSOR_IN_VIEW),
                             f"made {after} from {before}: the newest line is out of view")
     finally:
         driver.set_window_size(1000, 800)
@@ -230,6 +275,11 @@ def row_print(test):
         test.assertIn(line.strip(), text)
     test.assertNotIn("Run again", text)
     test.assertNotIn("has ended", text)
+    # Every line of a long screen, also those never near the view.
+    load_page(driver)
+    press(driver, [pasted("abc\n" * 600)])
+    next_frame(driver)
+    test.assertEqual(pdf_text(printout(driver)).count("is not a number"), 600)
 
 
 def printout(driver):
