@@ -165,8 +165,13 @@ const terminalScreen = (function () {
     let revealing = false;
     let revealedTop = -1; // where the page itself last scrolled to
 
+    // What scrolls: the page, which the screen is in.
+    function scrolled() {
+        return document.scrollingElement || document.documentElement;
+    }
+
     function toBottom() {
-        const page = document.scrollingElement || document.documentElement;
+        const page = scrolled();
         page.scrollTop = page.scrollHeight;
         revealedTop = page.scrollTop;
     }
@@ -201,8 +206,7 @@ const terminalScreen = (function () {
     let anchorTop = 0;
 
     function topOnPage(element) {
-        const page = document.scrollingElement || document.documentElement;
-        return element.getBoundingClientRect().top + page.scrollTop;
+        return element.getBoundingClientRect().top + scrolled().scrollTop;
     }
 
     function noteAnchor() {
@@ -228,7 +232,7 @@ const terminalScreen = (function () {
         if (!following && anchor !== null && anchor.isConnected) {
             const moved = topOnPage(anchor) - anchorTop;
             if (moved !== 0) {
-                const page = document.scrollingElement || document.documentElement;
+                const page = scrolled();
                 page.scrollTop += moved;
                 revealedTop = page.scrollTop;
             }
@@ -240,7 +244,7 @@ const terminalScreen = (function () {
     // of the page's own may arrive after more text has come. A block laid
     // out as the user scrolled to it may have moved the line read already.
     window.addEventListener("scroll", () => {
-        const page = document.scrollingElement || document.documentElement;
+        const page = scrolled();
         if (page.scrollTop !== revealedTop) {
             following = page.scrollTop + page.clientHeight >= page.scrollHeight - 2;
             keepAnchor();
