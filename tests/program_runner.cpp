@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -178,6 +180,13 @@ struct InputWriter {
     void advance(std::size_t count) { offset += count; }
 };
 
+// What the test itself could not set up, said before it stops: a builder's
+// chroot without /dev/pts, say, has no pseudo-terminal to give.
+[[noreturn]] void cannot_set_up(const char* what) {
+    std::fprintf(stderr, "program_runner: %s: %s\n", what, std::strerror(errno));
+    std::abort();
+}
+
 }  // namespace
 
 void exec_program(const std::vector<std::string>& arguments) {
@@ -222,7 +231,7 @@ ProgramResult run_program(const ProgramRun& run) {
     int output_pipe[2];
     int error_pipe[2];
     if (pipe(input_pipe) != 0 || pipe(output_pipe) != 0 || pipe(error_pipe) != 0) {
-        std::abort();
+        cannot_set_up("pipe");
     }
     OtherEnds ends;
     int output_master = -1;
@@ -230,17 +239,23 @@ ProgramResult run_program(const ProgramRun& run) {
     if (run.output_kind == OutputKind::FILE) {
         char path[] = "/tmp/vesprandel-output-XXXXXX";
         ends.output_file = mkstemp(path);
+        if (ends.output_file < 0) {
+            cannot_set_up("mkstemp");
+        }
         unlink(path);
     }
     if (run.output_kind == OutputKind::TERMINAL &&
         openpty(&output_master, &ends.output_terminal, nullptr, nullptr, nullptr) != 0) {
-        std::abort();
+        cannot_set_up("openpty");
     }
     if (run.error_kind == ErrorKind::TERMINAL &&
         openpty(&error_master, &ends.error_terminal, nullptr, nullptr, nullptr) != 0) {
-        std::abort();
+        cannot_set_up("openpty");
     }
     const pid_t child = fork();
+    if (child < 0) {
+        cannot_set_up("fork");  // and never kill(-1) below: that is every process
+    }
     if (child == 0) {
         start_child(run, input_pipe, output_pipe, error_pipe, ends);
     }

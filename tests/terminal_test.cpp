@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,6 +44,9 @@ std::string temporary_file(const char* what) {
 Terminal start_in_terminal(const char* output_file = nullptr, const char* input_file = nullptr) {
     Terminal terminal;
     terminal.child = forkpty(&terminal.master, nullptr, nullptr, nullptr);
+    if (terminal.child < 0) {
+        ADD_FAILURE() << "no pseudo-terminal (forkpty: " << std::strerror(errno) << ")";
+    }
     if (terminal.child == 0) {
         const auto redirect = [](const char* name, int flags, int descriptor) {
             const int file = open(name, flags, 0600);
@@ -94,6 +98,9 @@ std::size_t count(std::string_view text, std::string_view part) {
 // Waits until the screen shows `text` for the `times`-th time.
 ::testing::AssertionResult wait_for(Terminal& terminal, std::string_view text,
                                     std::size_t times = 1) {
+    if (terminal.child < 0) {  // at once, not after the time limit
+        return ::testing::AssertionFailure() << "nothing started";
+    }
     const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
     while (count(terminal.screen, text) < times) {
         if (!read_some(terminal, deadline)) {
@@ -110,6 +117,9 @@ void type(Terminal& terminal, std::string_view keys) {
 
 // Reads the rest of the screen and returns the exit status (-1 if none).
 int finish(Terminal& terminal) {
+    if (terminal.child < 0) {
+        return -1;  // nothing started; and kill(-1) would signal every process
+    }
     const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
     while (read_some(terminal, deadline)) {
     }
