@@ -1,32 +1,71 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
-# The program that a .deb ships is hardened as Debian hardens its programs:
-# every object of it compiled with the stack protector's strong form,
-# fortified calls (which need the optimiser), position-independent code and
-# format checks, as the build's own compile and link commands show; and the
-# binary itself position-independent, with full RELRO (bound at start), and
-# guarded by the stack protector.
-#   hardening_test.sh DEB BUILD_DIR
+# The program that a .deb ships is hardened as the release that builds it
+# hardens its programs:
+# - in the build's log, every compile and link command of the program holds
+#   each flag of dpkg-buildflags once (the build adds no second copy), and
+#   the stack protector's strong form, fortified calls (with the
+#   optimiser), position-independent code and the format checks;
+# - its debug info (the -dbgsym package) records every -f option of
+#   dpkg-buildflags' CXXFLAGS for each of its compilation units;
+# - the binary is position-independent, with full RELRO (bound at start),
+#   calls the stack protector, and passes hardening-check (where it is
+#   installed) in every check that those flags ask for.
+# The flags are dpkg-buildflags' here, with debian/rules' maintainer
+# options, unless VESPRANDEL_BUILDFLAGS_CXXFLAGS and _LDFLAGS give those of
+# another release (whose build is checked here).
+#   hardening_test.sh PACKAGES_DIR ARCHITECTURE SOURCE_DIR
 set -euf
-deb=$1 build=$2
+out=$1 architecture=$2 source=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
-    echo "$deb: $*" >&2
+    echo "$architecture: $*" >&2
     exit 1
 }
-
-# The last of a command's options that match a pattern: last COMMAND PATTERN
-last() {
-    # shellcheck disable=SC2086 # the command's words, as the shell splits them
-    printf '%s\n' $1 | grep -E "$2" | tail -n 1
+one() {
+    # shellcheck disable=SC2086 # a pattern
+    set +f && set -- $1 && set -f
+    if [ $# -ne 1 ] || [ ! -e "$1" ]; then fail "not exactly one of $*"; fi
+    echo "$1"
 }
-check_command() {
+deb=$(one "$out/vesprandel_*_$architecture.deb")
+dbgsym=$(one "$out/vesprandel-dbgsym_*_$architecture.deb")
+log=$(one "$out/vesprandel_*_$architecture.build")
+
+options=$(sed -n 's/^export DEB_BUILD_MAINT_OPTIONS = //p' "$source/debian/rules")
+buildflags() {
+    DEB_BUILD_MAINT_OPTIONS=$options dpkg-architecture -a "$architecture" -c \
+        dpkg-buildflags --get "$1" 2>/dev/null
+}
+cxxflags=${VESPRANDEL_BUILDFLAGS_CXXFLAGS-$(buildflags CXXFLAGS) $(buildflags CPPFLAGS)}
+ldflags=${VESPRANDEL_BUILDFLAGS_LDFLAGS-$(buildflags LDFLAGS)}
+[ -n "$cxxflags" ] || fail "no CXXFLAGS from dpkg-buildflags"
+
+# The words of a command that match a pattern: matching COMMAND PATTERN
+matching() {
+    # shellcheck disable=SC2086 # the command's words, as the shell splits them
+    printf '%s\n' $1 | grep -E -- "$2" || true
+}
+# Each flag of FLAGS exactly once in COMMAND (the path of a prefix map is
+# the build folder's, which differs).
+once_each() {
+    what=$1 command=$2 flags=$3
+    for flag in $flags; do
+        case $flag in -ffile-prefix-map=* | -fdebug-prefix-map=*) flag=${flag%%=*}= ;; esac
+        count=$(printf '%s\n' "$command" | tr ' ' '\n' | grep -c -F -x -e "$flag" || true)
+        case $flag in *=) count=$(printf '%s\n' "$command" | tr ' ' '\n' | grep -c -F -e "$flag" || true) ;; esac
+        [ "$count" -eq 1 ] || fail "$what: $flag given $count times, not once"
+    done
+}
+# The last word matching each pattern is among those wanted: wanted
+# WHAT COMMAND PATTERN WANTED [PATTERN WANTED...]
+wanted() {
     what=$1 command=$2
     shift 2
     while [ $# -gt 0 ]; do
-        got=$(last "$command" "$1")
+        got=$(matching "$command" "$1" | tail -n 1)
         case " $2 " in
         *" $got "*) ;;
         *) fail "$what: built with '${got:-nothing}' where '$2' is wanted" ;;
@@ -35,26 +74,43 @@ check_command() {
     done
 }
 
-commands=$(grep -o '"command": "[^"]*' "$build/compile_commands.json" |
-    grep -E 'CMakeFiles/vesprandel(_core)?\.dir/' | sed 's/^"command": "//')
-[ -n "$commands" ] || fail "no compile command for the program in $build/compile_commands.json"
-printf '%s\n' "$commands" | while IFS= read -r command; do
-    object=$(last "$command" '\.o$')
-    check_command "$object" "$command" \
-        '^-f(no-)?stack-protector' -fstack-protector-strong \
-        '^-[DU]_FORTIFY_SOURCE' '-D_FORTIFY_SOURCE=2 -D_FORTIFY_SOURCE=3' \
-        '^-O' '-O1 -O2 -O3 -Os' \
-        '^-f(no-)?(PIC|PIE|pic|pie)$' '-fPIC -fPIE' \
-        '^-W(no-)?format$' -Wformat \
-        'format-security$' -Werror=format-security
-done
-link=$(cat "$build/CMakeFiles/vesprandel.dir/link.txt")
-check_command "the link" "$link" \
-    '^-(no-)?pie$' -pie \
-    '^-Wl,.*(relro|now)' '-Wl,-z,relro,-z,now'
+compiles=$(grep -E ' -o CMakeFiles/vesprandel(_core)?\.dir/.* -c ' "$log" || true)
+[ -n "$compiles" ] || fail "no compile command for the program in $log"
+printf '%s\n' "$compiles" | {
+    while IFS= read -r command; do
+        object=$(matching "$command" '\.o$')
+        once_each "$object" "$command" "$cxxflags"
+        wanted "$object" "$command" \
+            '^-f(no-)?stack-protector' -fstack-protector-strong \
+            '^-[DU]_FORTIFY_SOURCE' '-D_FORTIFY_SOURCE=2 -D_FORTIFY_SOURCE=3' \
+            '^-O' '-O1 -O2 -O3 -Os' \
+            '^-f(no-)?(PIC|PIE|pic|pie)$' '-fPIC -fPIE' \
+            '^-W(no-)?format$' -Wformat \
+            'format-security$' -Werror=format-security
+    done
+}
+link=$(grep -E ' -o vesprandel( |$)' "$log" | tail -n 1)
+[ -n "$link" ] || fail "no link command for the program in $log"
+once_each "the link" "$link" "$ldflags"
+wanted "the link" "$link" '^-(no-)?pie$' -pie
+case " $link " in *" -Wl,-z,relro "* | *"-z,relro,"*) ;; *) fail "the link: no -z relro" ;; esac
+case " $link " in *" -Wl,-z,now "* | *",-z,now "*) ;; *) fail "the link: no -z now" ;; esac
 
-dpkg-deb -x "$deb" "$work"
-program=$work/usr/bin/vesprandel
+dpkg-deb -x "$dbgsym" "$work/dbgsym"
+producers=$(find "$work/dbgsym" -name '*.debug' -exec readelf --debug-dump=info {} + 2>/dev/null |
+    grep -A1 DW_AT_producer | grep -o 'GNU C++.*' || true)
+[ -n "$producers" ] || fail "no compilation unit of ours in the debug info of $dbgsym"
+printf '%s\n' "$producers" | while IFS= read -r producer; do
+    for flag in $cxxflags; do
+        case $flag in
+        -ffile-prefix-map=* | -fdebug-prefix-map=*) ;;  # GCC never records these
+        -f*) case " $producer " in *" $flag "*) ;; *) fail "the debug info lacks $flag: $producer" ;; esac ;;
+        esac
+    done
+done
+
+dpkg-deb -x "$deb" "$work/root"
+program=$work/root/usr/bin/vesprandel
 elf=$(readelf -W -h -l -d --dyn-syms "$program")
 check_elf() {
     printf '%s\n' "$elf" | grep -Eq "$1" || fail "$program: $2"
@@ -64,6 +120,21 @@ check_elf '\(FLAGS_1\).*PIE' "not flagged as position-independent"
 check_elf '^ *GNU_RELRO ' "no read-only relocations (RELRO)"
 check_elf '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).* NOW' "not bound at start (no BIND_NOW)"
 check_elf ' UND __stack_chk_fail' "not guarded by the stack protector"
-echo "$deb: built with -fstack-protector-strong, -D_FORTIFY_SOURCE, PIE, -Wformat" \
-    "-Werror=format-security and -z relro -z now; the binary is PIE, has full RELRO" \
-    "and calls the stack protector"
+
+# hardening-check, where installed, in each check the flags ask for. Its
+# Fortify line reads the binary for checked calls, and finds none where the
+# compiler has proved every call in bounds: the log above shows the flag.
+report=""
+if command -v hardening-check >/dev/null 2>&1; then
+    set -- --nofortify
+    case " $cxxflags " in *" -fcf-protection"*) ;; *) set -- "$@" --nocfprotection ;; esac
+    report=$(hardening-check "$@" "$program" 2>&1) || fail "hardening-check: $report"
+    case " $cxxflags " in
+    *" -fcf-protection"*)
+        printf '%s\n' "$report" | grep -q 'Control flow integrity: yes' ||
+            fail "hardening-check finds no control-flow protection: $report" ;;
+    esac
+    report="; hardening-check:$(printf '%s\n' "$report" | sed 1d | tr -s '\n\t ' ' ')"
+fi
+echo "$deb: built with the flags of dpkg-buildflags, each once ($cxxflags | $ldflags)," \
+    "each -f in its debug info; PIE, full RELRO, the stack protector$report"

@@ -79,7 +79,7 @@ run|0|no|yes|libfast-float-dev||0|apt-get update -qq;DEBIAN_FRONTEND=noninteract
 run|0|yes|yes|cmake make g++ libfast-float-dev||0|apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends cmake make g++ libfast-float-dev|install-deps: installing cmake make g++ libfast-float-dev
 run|1000|yes|yes|libfast-float-dev||0|sudo apt-get update -qq;sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libfast-float-dev|install-deps: installing libfast-float-dev
 run|1000|no|yes|libfast-float-dev||1||install-deps: these packages are missing, and installing them needs root: libfast-float-dev
-test|0|no|yes|libgtest-dev file||0|apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libgtest-dev file|install-deps: installing libgtest-dev file
+test|0|no|yes|libgtest-dev debhelper||0|apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libgtest-dev debhelper|install-deps: installing libgtest-dev debhelper
 test|0|no|yes|libc6:i386||0|||
 ci|0|no|yes|libc6:i386 libstdc++6:i386||0|dpkg --add-architecture i386;apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libc6:i386 libstdc++6:i386|install-deps: installing libc6:i386 libstdc++6:i386
 ci|0|no|yes|libc6:i386|i386|0|apt-get update -qq;DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libc6:i386|install-deps: installing libc6:i386

@@ -2,9 +2,10 @@
 # SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # Builds a target's package with its build's `package` target, unpacks it
-# into a scratch directory and runs the 10-and-3 dialogue from there, on the
-# target (under its emulator, where it has one).
-#   package_test.sh deb BUILD_DIR EXPECTED_OUTPUT ARCHITECTURE [EMULATOR]
+# into a scratch directory and runs the program from there, on the target
+# (under its emulator, where it has one): the .deb's every transcript, the
+# zips' the 10-and-3 dialogue.
+#   package_test.sh deb BUILD_DIR TRANSCRIPTS_DIR ARCHITECTURE [EMULATOR...]
 #   package_test.sh windows BUILD_DIR EXPECTED_OUTPUT WINE
 #   package_test.sh web BUILD_DIR PYTHON BROWSER_TEST [ITS ARGUMENTS...]
 set -eu
@@ -37,9 +38,9 @@ unzip_one() {
 
 case $kind in
 deb)
-    expected=$1
+    transcripts=$1
     architecture=$2
-    emulator=${3:-}
+    shift 2
     deb=$(ls "$build"/vesprandel_*_"$architecture".deb)
     small "$deb"
     dpkg-deb -x "$deb" "$work/root"
@@ -62,18 +63,16 @@ deb)
     done
     grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
         "$work/root/usr/share/doc/vesprandel/copyright"
-    # Linked against the C library of the target, which Depends names; a
-    # static build needs nothing.
+    # Linked against the C library of the target, which Depends names.
     depends=$(dpkg-deb --field "$deb" Depends)
-    if readelf -d "$work/root/usr/bin/vesprandel" | grep -q NEEDED; then
-        case $depends in *libc6*) ;; *) echo "Depends: $depends"; exit 1 ;; esac
-    else
-        test -z "$depends"
-    fi
-    printf '10\n3\n' | $emulator "$work/root/usr/bin/vesprandel" >"$work/got"
-    cmp "$work/got" "$expected"
-    ls -l "$deb"
-    dpkg-deb --field "$deb" Package Version Architecture Section Maintainer Depends
+    case $depends in *libc6*) ;; *) echo "Depends: $depends"; exit 1 ;; esac
+    # The debug symbols in a package of their own, for the same build.
+    dbgsym=$(ls "$build"/vesprandel-dbgsym_*_"$architecture".deb)
+    test "$(dpkg-deb --field "$dbgsym" Depends)" = "vesprandel (= $(dpkg-deb --field "$deb" Version))"
+    # Every transcript, on the target.
+    sh "$(dirname "$0")/run_transcripts.sh" "$work/root/usr/bin/vesprandel" "$transcripts" "$@"
+    ls -l "$deb" "$dbgsym"
+    dpkg-deb --field "$deb" Package Version Architecture Section Maintainer Installed-Size Depends
     dpkg-deb --contents "$deb"
     ;;
 windows)

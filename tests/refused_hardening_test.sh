@@ -11,7 +11,7 @@ rm -rf "$work"
 cmake -S "$source" -B "$work" -DCMAKE_CXX_COMPILER="$source/tests/refusing_compiler.sh" \
     -DVESPRANDEL_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work.log" 2>&1 ||
     { cat "$work.log"; exit 1; }
-for left_out in -fstack-protector-strong -Wl,-z,relro,-z,now; do
+for left_out in -fstack-protector-strong -Wl,-z,relro -Wl,-z,now; do
     grep -q -- "Hardening: $left_out left out" "$work.log" ||
         { cat "$work.log"; echo "the configure step does not say it leaves out $left_out"; exit 1; }
 done

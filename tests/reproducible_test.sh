@@ -3,11 +3,33 @@
 # SPDX-License-Identifier: MIT
 # Builds a target's packages twice more, from copies of the sources, varied
 # as reproducible-builds.org varies a build (umask, time zone, locale,
-# folder, home and clock), and requires the very bytes of the first build's
-# packages; the source tarball's too, where the sources are a git checkout.
+# folder, home, clock and file system), and requires the very bytes of the
+# first build's packages; the source tarballs' too (Debian's, and the last
+# commit's where the sources are a git checkout).
 #   reproducible_test.sh SOURCE_DIR FIRST_BUILD TOOLCHAIN_FILE [CMAKE_ARGUMENT...]
 # TOOLCHAIN_FILE is relative to SOURCE_DIR, or empty.
+#
+# The copies are built on a tmpfs, mounted in a mount namespace of the
+# test's own where one can be had (as root, or in a user namespace): a
+# folder's listing order and a folder's size differ there from ext4's.
 set -eu
+if [ -z "${VESPRANDEL_REPRODUCIBLE_TMPFS:-}" ]; then
+    for user in "" --map-root-user; do
+        # shellcheck disable=SC2086 # no option, or one
+        if unshare --mount --propagation private $user true 2>/dev/null; then
+            VESPRANDEL_REPRODUCIBLE_TMPFS=$(mktemp -d)
+            export VESPRANDEL_REPRODUCIBLE_TMPFS
+            status=0
+            # shellcheck disable=SC2016,SC2086 # for the inner shell; one option
+            unshare --mount --propagation private $user sh -c 'mount -t tmpfs tmpfs \
+                "$VESPRANDEL_REPRODUCIBLE_TMPFS" && TMPDIR=$VESPRANDEL_REPRODUCIBLE_TMPFS \
+                exec sh "$0" "$@"' "$0" "$@" || status=$?
+            rmdir "$VESPRANDEL_REPRODUCIBLE_TMPFS"
+            exit "$status"
+        fi
+    done
+    echo "no mount namespace to be had: the copies are built in ${TMPDIR:-/tmp} as it is"
+fi
 source=$1 first=$2 toolchain=$3
 shift 3
 work=$(mktemp -d)
@@ -15,7 +37,8 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --build "$first" --target package >/dev/null
 packages=""
-for package in "$first"/vesprandel*.deb "$first"/vesprandel*.zip; do
+for package in "$first"/vesprandel*.deb "$first"/vesprandel*.zip "$first"/vesprandel_*.dsc \
+    "$first"/vesprandel_*.tar.xz; do
     if [ -e "$package" ]; then packages="$packages ${package##*/}"; fi
 done
 if [ -z "$packages" ]; then
@@ -61,7 +84,8 @@ variant() {
             exit 1
         fi
     done
-    echo "the same bytes under umask $2, TZ=$3, LC_ALL=$4, the clock $5 ahead, in $build:$packages"
+    echo "the same bytes under umask $2, TZ=$3, LC_ALL=$4, the clock $5 ahead, in $build" \
+        "($(stat -f -c %T "$build"), the first build $(stat -f -c %T "$first")):$packages"
     rm -rf "${work:?}/$1"
 }
 
