@@ -10,8 +10,9 @@
 # - its debug info (the -dbgsym package) records every -f option of
 #   dpkg-buildflags' CXXFLAGS for each of its compilation units;
 # - the binary is position-independent, with full RELRO (bound at start),
-#   calls the stack protector, and passes hardening-check (where it is
-#   installed) in every check that those flags ask for.
+#   calls the stack protector, has the landing pads of control-flow
+#   protection where the flags ask for it, and passes hardening-check
+#   (where it is installed) in every check that the binary alone decides.
 # The flags are dpkg-buildflags' here, with debian/rules' maintainer
 # options, unless VESPRANDEL_BUILDFLAGS_CXXFLAGS and _LDFLAGS give those of
 # another release (whose build is checked here).
@@ -104,7 +105,8 @@ printf '%s\n' "$producers" | while IFS= read -r producer; do
     for flag in $cxxflags; do
         case $flag in
         -ffile-prefix-map=* | -fdebug-prefix-map=*) ;;  # GCC never records these
-        -f*) case " $producer " in *" $flag "*) ;; *) fail "the debug info lacks $flag: $producer" ;; esac ;;
+        # GCC records an option given bare with its value: -fcf-protection=full.
+        -f*) case " $producer " in *" $flag "* | *" $flag="*) ;; *) fail "the debug info lacks $flag: $producer" ;; esac ;;
         esac
     done
 done
@@ -121,20 +123,33 @@ check_elf '^ *GNU_RELRO ' "no read-only relocations (RELRO)"
 check_elf '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).* NOW' "not bound at start (no BIND_NOW)"
 check_elf ' UND __stack_chk_fail' "not guarded by the stack protector"
 
-# hardening-check, where installed, in each check the flags ask for. Its
+# Control-flow protection, where the flags ask for it: on x86 every
+# function that an indirect branch may reach starts with a landing pad
+# (endbr64, endbr32). hardening-check reads the ELF note that says so,
+# which the linker gives only where every input has it: where the C
+# library's start files lack it (trixie's do), no program has it, dpkg
+# itself neither, and its line is shown but not required.
+landing=""
+case " $cxxflags " in
+*" -fcf-protection"*)
+    case $architecture in
+    amd64 | i386)
+        pads=$(objdump -d "$program" | grep -c -E '[[:space:]]endbr(64|32)' || true)
+        [ "$pads" -gt 0 ] || fail "$program: no endbr landing pad, though -fcf-protection was given"
+        landing="; $pads endbr landing pads (-fcf-protection)"
+        ;;
+    esac
+    ;;
+esac
+
+# hardening-check, where installed, in each check the flags decide. Its
 # Fortify line reads the binary for checked calls, and finds none where the
 # compiler has proved every call in bounds: the log above shows the flag.
 report=""
 if command -v hardening-check >/dev/null 2>&1; then
-    set -- --nofortify
-    case " $cxxflags " in *" -fcf-protection"*) ;; *) set -- "$@" --nocfprotection ;; esac
-    report=$(hardening-check "$@" "$program" 2>&1) || fail "hardening-check: $report"
-    case " $cxxflags " in
-    *" -fcf-protection"*)
-        printf '%s\n' "$report" | grep -q 'Control flow integrity: yes' ||
-            fail "hardening-check finds no control-flow protection: $report" ;;
-    esac
+    report=$(hardening-check --nofortify --nocfprotection "$program" 2>&1) ||
+        fail "hardening-check: $report"
     report="; hardening-check:$(printf '%s\n' "$report" | sed 1d | tr -s '\n\t ' ' ')"
 fi
 echo "$deb: built with the flags of dpkg-buildflags, each once ($cxxflags | $ldflags)," \
-    "each -f in its debug info; PIE, full RELRO, the stack protector$report"
+    "each -f in its debug info; PIE, full RELRO, the stack protector$landing$report"

@@ -1,0 +1,83 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
+# The source package as a Debian release builds it, in a fresh minbase
+# system of that release (debootstrap, from the mirror this machine's apt
+# uses): `apt-get build-dep ./` and `dpkg-buildpackage -us -uc` with the
+# tests, as a new contributor or a build daemon runs them; then the
+# binary's hardening as that release's dpkg-buildflags asks for it
+# (hardening_test.sh, here), lintian on its .changes (this machine's) and
+# autopkgtest in the same chroot. Needs root,
+# the network to the mirror and a few minutes; WORK_DIR keeps the chroot
+# for another run.
+#   debian_chroot_test.sh RELEASE SOURCE_DIR WORK_DIR
+set -eu
+release=$1 source=$(cd "$2" && pwd) work=$3
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+# The mounts the build needs (/proc, /dev, /dev/pts) in a mount namespace
+# of this script's own: they end with it, whatever happens.
+if [ -z "${VESPRANDEL_CHROOT_NAMESPACE:-}" ]; then
+    VESPRANDEL_CHROOT_NAMESPACE=yes exec unshare --mount --propagation private sh "$0" "$@"
+fi
+root=$work/$release
+started=$(date +%s)
+step() { echo "=== $release: $* ($(($(date +%s) - started)) s)"; }
+
+if [ ! -x "$root/usr/bin/apt-get" ]; then
+    codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
+    # shellcheck disable=SC2016 # apt's own fields
+    mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 2>/dev/null |
+        awk -v suite="$codename" '$1 == suite { print $2; exit }')
+    [ -n "$mirror" ] || { echo "no Debian mirror in this machine's apt sources"; exit 1; }
+    step "debootstrap --variant=minbase $release from $mirror"
+    rm -rf "$root"
+    debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/$release-debootstrap.log" 2>&1 ||
+        { tail -n 30 "$work/$release-debootstrap.log"; exit 1; }
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+fi
+mount -t proc proc "$root/proc"
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
+
+step "the sources, as git tracks them"
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+rm -rf "$root/build"
+mkdir -p "$root/build/vesprandel-$version"
+git -C "$source" ls-files | tar -C "$source" -cf - --no-recursion -T - |
+    tar -C "$root/build/vesprandel-$version" -xf -
+
+step "apt-get build-dep ./"
+in_root apt-get update -qq
+in_root sh -c "cd /build/vesprandel-$version && apt-get build-dep -y -qq ./" \
+    >"$work/$release-build-dep.log" 2>&1 || { tail -n 30 "$work/$release-build-dep.log"; exit 1; }
+architecture=$(in_root dpkg --print-architecture)
+
+step "dpkg-buildpackage -us -uc (with the tests)"
+log=$root/build/vesprandel_${version}_$architecture.build
+in_root sh -c "cd /build/vesprandel-$version &&
+    DEB_BUILD_OPTIONS=parallel=$(nproc) dpkg-buildpackage -us -uc" >"$log" 2>&1 ||
+    { tail -n 60 "$log"; exit 1; }
+grep -E '^(Total Test time|[0-9]+% tests passed)' "$log"
+ls "$root/build"
+
+step "hardening, as $release's dpkg-buildflags asks for it"
+flags() { in_root sh -c "cd /build/vesprandel-$version && DEB_BUILD_MAINT_OPTIONS=$(sed -n \
+    's/^export DEB_BUILD_MAINT_OPTIONS = //p' "$source/debian/rules") dpkg-buildflags --get $1"; }
+VESPRANDEL_BUILDFLAGS_CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" \
+    VESPRANDEL_BUILDFLAGS_LDFLAGS=$(flags LDFLAGS) \
+    sh "$source/tests/hardening_test.sh" "$root/build" "$architecture" "$source"
+
+if command -v lintian >/dev/null 2>&1; then
+    sh "$source/tests/lintian_test.sh" "$root/build/vesprandel_${version}_$architecture.changes" \
+        "$source"
+fi
+
+step "autopkgtest -- chroot"
+autopkgtest "$root/build/vesprandel_${version}_$architecture.deb" \
+    "$root/build/vesprandel-$version/" -- chroot "$root" >"$work/$release-autopkgtest.log" 2>&1 ||
+    { tail -n 40 "$work/$release-autopkgtest.log"; exit 1; }
+grep -E '^(installed-program|transcripts of|man vesprandel)' "$work/$release-autopkgtest.log" || true
+step "done"
