@@ -9,10 +9,15 @@ function(vesprandel_source_date_epoch source_dir out)
     set(${out} $ENV{SOURCE_DATE_EPOCH} PARENT_SCOPE)
     return()
   endif()
-  execute_process(COMMAND git log -1 --format=%ct
-    WORKING_DIRECTORY ${source_dir}
-    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE no_history ERROR_QUIET)
+  # Only the tree's own history: a tarball unpacked inside another git
+  # checkout must not take that one's time.
+  set(no_history 1)
+  if(EXISTS ${source_dir}/.git)
+    execute_process(COMMAND git log -1 --format=%ct
+      WORKING_DIRECTORY ${source_dir}
+      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+      RESULT_VARIABLE no_history ERROR_QUIET)
+  endif()
   if(NOT no_history EQUAL 0 OR epoch STREQUAL "")
     file(TIMESTAMP ${source_dir}/CMakeLists.txt epoch "%s" UTC)
   endif()

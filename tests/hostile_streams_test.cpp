@@ -20,8 +20,9 @@ using testing::ProgramResult;
 using testing::ProgramRun;
 using testing::run_program;
 
-// Under 3 MB resident, whatever arrives, as the README promises.
-constexpr long MEMORY_LIMIT_KIB = 3'000'000 / 1024;
+// Under the README's resident bound (3 MB), whatever arrives: the build
+// reads the figure from the README.
+constexpr long MEMORY_LIMIT_KIB = VESPRANDEL_RESIDENT_LIMIT_MB * 1'000'000L / 1024;
 // Under a sanitizer or valgrind the resident memory is mostly theirs.
 #ifdef VESPRANDEL_SANITIZED
 constexpr bool SANITIZED = true;

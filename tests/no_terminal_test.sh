@@ -9,21 +9,32 @@
 # bystander process beside it, so that such a fault kills only the
 # bystander.
 #   sh no_terminal_test.sh PROGRAM_TESTS
-# Exit status 77 (skipped) where no namespace can be made.
+# In a chroot, whose root is no mount point, no mount namespace can be made
+# (unshare cannot change the root's propagation); where the chroot has no
+# pseudo-terminal to hide, a process namespace alone serves.
+# Exit status 77 (skipped) where neither can be made.
 set -eu
 tests=$1
 as_user=""
 [ "$(id -u)" = 0 ] || as_user="--user --map-root-user"
+mount_namespace=--mount
 # shellcheck disable=SC2086 # the options, none or two words
 if ! unshare $as_user --mount --pid --fork true 2>/dev/null; then
-    echo "skipped: unshare cannot make a mount and process namespace here"
-    exit 77
+    if [ -c /dev/pts/ptmx ]; then
+        echo "skipped: unshare cannot make a mount namespace here, to hide the pseudo-terminals"
+        exit 77
+    elif ! unshare $as_user --pid --fork true 2>/dev/null; then
+        echo "skipped: unshare cannot make a process namespace here"
+        exit 77
+    fi
+    mount_namespace=""
+    echo "no mount namespace (a chroot's root is no mount point), and no /dev/pts to hide"
 fi
 status=0
 # shellcheck disable=SC2086,SC2016 # the options; the script is the inner shell's
-unshare $as_user --mount --pid --fork sh -c '
+unshare $as_user $mount_namespace --pid --fork sh -c '
     set -u
-    mount -t tmpfs empty /dev/pts || exit 77
+    if [ -n "$3" ]; then mount -t tmpfs empty /dev/pts || exit 77; fi
     sleep 600 &
     bystander=$!
     start=$(date +%s)
@@ -45,6 +56,7 @@ unshare $as_user --mount --pid --fork sh -c '
     grep -q "^program_runner: openpty: " "$2" ||
         { cat "$2"; echo "FAIL: the runs to a pseudo-terminal stopped without saying why"; exit 1; }
     echo "without a pseudo-terminal, the tests failed in ${took} s, saying why"
-' no_terminal "$tests" "${TMPDIR:-/tmp}/vesprandel-no-terminal-$$.txt" || status=$?
+' no_terminal "$tests" "${TMPDIR:-/tmp}/vesprandel-no-terminal-$$.txt" "$mount_namespace" ||
+    status=$?
 rm -f "${TMPDIR:-/tmp}/vesprandel-no-terminal-$$.txt"
 exit $status

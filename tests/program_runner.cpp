@@ -39,7 +39,10 @@ struct OtherEnds {
 [[noreturn]] void start_child(const ProgramRun& run, const int input_pipe[2],
                               const int output_pipe[2], const int error_pipe[2],
                               const OtherEnds& ends) {
-    signal(SIGPIPE, SIG_DFL);  // the test itself ignores it; the program must not inherit that
+    // The test itself ignores these; the program must not inherit that, but
+    // handle them itself.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     close(input_pipe[1]);
     close(output_pipe[0]);
     close(error_pipe[0]);
@@ -47,7 +50,6 @@ struct OtherEnds {
         const auto size = static_cast<rlim_t>(run.file_size_limit);
         const rlimit limit{size, size};
         setrlimit(RLIMIT_FSIZE, &limit);
-        signal(SIGXFSZ, SIG_IGN);
     }
     switch (run.input_kind) {
         case InputKind::PIPE:

@@ -34,7 +34,8 @@ struct ProgramRun {
     OutputKind output_kind = OutputKind::PIPE;
     ErrorKind error_kind = ErrorKind::PIPE;
     // With a FILE output: the largest file the program may write (its
-    // RLIMIT_FSIZE, with SIGXFSZ ignored so that writes fail with EFBIG).
+    // RLIMIT_FSIZE). SIGXFSZ is left as the system has it, which ends the
+    // program unless it turns its writes' failures into EFBIG itself.
     std::uint64_t file_size_limit = 0;
     // When not empty, the input is these steps instead, and the pipe is
     // closed after the last one.

@@ -2,11 +2,18 @@
 # SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
 # Runs a program, built or installed, on every transcript's input and
-# compares its standard output byte for byte, and its exit status, with the
-# expected ones; under an emulator where one is given. Needs only a POSIX
-# shell, so that an installed package is checked where no build tools are.
+# compares its standard output and standard error byte for byte, and its
+# exit status, with the expected ones (NAME.out, NAME.err, NAME.status);
+# under an emulator where one is given. Needs only a POSIX shell, so that an
+# installed package is checked where no build tools are.
 #   run_transcripts.sh PROGRAM TRANSCRIPTS_DIR [EMULATOR...]
+# With --bless first, it writes what the program gives as the expected
+# files instead: after a change of a text or a figure, `git diff` shows
+# what changed, for the commit to say why.
+#   run_transcripts.sh --bless PROGRAM TRANSCRIPTS_DIR
 set -eu
+bless=""
+if [ "$1" = --bless ]; then bless=yes; shift; fi
 program=$1 transcripts=$2
 shift 2
 work=$(mktemp -d)
@@ -17,18 +24,32 @@ for input in "$transcripts"/*.in; do
     name=${name%.in}
     status=0
     "$@" "$program" <"$input" >"$work/$name.got" 2>"$work/$name.err" || status=$?
+    if [ -n "$bless" ]; then
+        cp "$work/$name.got" "$transcripts/$name.out"
+        cp "$work/$name.err" "$transcripts/$name.err"
+        echo "$status" >"$transcripts/$name.status"
+        passed=$((passed + 1))
+        continue
+    fi
     expected=$(cat "$transcripts/$name.status")
     if ! cmp -s "$work/$name.got" "$transcripts/$name.out"; then
         echo "FAIL $name: standard output differs from $name.out:"
         diff "$transcripts/$name.out" "$work/$name.got" || true
         failed=$((failed + 1))
+    elif ! cmp -s "$work/$name.err" "$transcripts/$name.err"; then
+        echo "FAIL $name: standard error differs from $name.err:"
+        diff "$transcripts/$name.err" "$work/$name.err" || true
+        failed=$((failed + 1))
     elif [ "$status" != "$expected" ]; then
-        echo "FAIL $name: exit status $status, expected $expected; standard error:"
-        cat "$work/$name.err"
+        echo "FAIL $name: exit status $status, expected $expected"
         failed=$((failed + 1))
     else
         passed=$((passed + 1))
     fi
 done
+if [ -n "$bless" ]; then
+    echo "wrote the expected output, errors and status of $passed transcripts from $program"
+    exit 0
+fi
 echo "transcripts of $program: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

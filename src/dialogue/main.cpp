@@ -38,10 +38,14 @@ bool is_terminal(int descriptor) {
 
 // Command-line arguments are ignored.
 int main() {
+    // A reader that goes away, and a file that may grow no further, are
+    // write errors like any other: reported, with status 1, rather than a
+    // silent death by signal.
 #ifdef SIGPIPE
-    // A reader that goes away is a write error like any other: reported,
-    // with status 1, rather than a silent death by signal.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     vesprandel::Console console{
         .input = STANDARD_INPUT,

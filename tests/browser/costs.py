@@ -4,6 +4,7 @@
 the idle minute and the first prompt."""
 
 import pathlib
+import re
 import statistics
 import sys
 import time
@@ -121,13 +122,21 @@ def row_typed_line_work_is_flat(test):
                          f"{first:.2f} ms, after 2,000 typos {later:.2f} ms")
 
 
+# The bound docs/costs.md gives, read from it, so that the text and the
+# test cannot part.
+IDLE_BOUND_S = float(re.search(
+    r"\| main-thread work in the first minute at a prompt [^|]*\| at most ([0-9.]+) s \|",
+    (pathlib.Path(__file__).resolve().parents[2] / "docs" / "costs.md").read_text()).group(1))
+
+
 def row_idle(test):
     # In a browser of its own, that the rows before leave no work to.
     driver = web_cost.start_browser(ARGS.chromium, ARGS.chromedriver, log_requests=False)
     try:
         load_page(driver)
         work = web_cost.idle_work(driver, 60)
-        test.assertLessEqual(work, 0.1, f"{work:.3f} s of work in a minute at a prompt")
+        test.assertLessEqual(work, IDLE_BOUND_S,
+                             f"{work:.3f} s of work in a minute at a prompt")
         # After the cursor has come to rest, a key makes it blink again, and
         # the keys still reach the answer.
         test.assertEqual(driver.execute_script(RUNNING_BLINKS), 0,
