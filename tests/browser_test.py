@@ -28,13 +28,14 @@ sys.path.insert(0, str(HERE / "browser"))
 from common import ARGS, start_browser  # noqa: E402
 from accessibility import row_accessibility_checked, row_screen_reader  # noqa: E402
 from clipboard import (  # noqa: E402
-    row_copy_report, row_focus, row_paste_where_keys_go, row_select_and_copy)
+    row_copy_report, row_focus, row_keys_off_the_answer, row_paste_where_keys_go,
+    row_select_and_copy)
 from costs import (  # noqa: E402
     row_first_prompt, row_idle, row_megabyte_paste, row_paste_cost_in_proportion,
     row_typed_line_work_is_flat)
 from layout_print import (  # noqa: E402
     LayoutAndPrint, row_colours, row_lines_on_the_page, row_long_paste_in_view,
-    row_newest_line_in_view, row_phone, row_print)
+    row_newest_line_in_view, row_phone, row_print, row_resize_while_reading)
 from served import (  # noqa: E402
     ServedFiles, row_index_html_alone, row_new_build_when_served, row_offline_when_served)
 from terminal_keys import (  # noqa: E402
@@ -48,14 +49,19 @@ PAGE_ROWS = [
     ("a 1 MB paste is done in under 2 s, the newest 10,000 lines kept", row_megabyte_paste),
     ("a typed line's work does not grow with the history", row_typed_line_work_is_flat),
     ("the newest line, the notice and the buttons stay in view", row_newest_line_in_view),
-    ("a long paste leaves the newest line in view, and the lines read in place when scrolled",
-     row_long_paste_in_view),
+    ("a long paste leaves the newest line in view, lays out the blocks near the view alone, and"
+     " the lines read in place when scrolled", row_long_paste_in_view),
+    ("a resize keeps the newest line in view, or the line read when scrolled up",
+     row_resize_while_reading),
     ("every line a line high from the top, nothing below the newest", row_lines_on_the_page),
     ("a drag selects, Ctrl-C copies, a click gives the keys, Ctrl-A selects the screen",
      row_select_and_copy),
     ("Copy report puts the heading and the seven lines on the clipboard", row_copy_report),
     ("a click anywhere gives the focus back; without it the cursor is hollow", row_focus),
     ("a paste goes where typed keys go, with the focus off the answer", row_paste_where_keys_go),
+    ("off the answer a key adds to the line, a paste and a short drag give the keys back, a click"
+     " after the rest makes it editable; after the end Ctrl-J and Ctrl-M run it again",
+     row_keys_off_the_answer),
     ("a stray Enter keeps the report on the screen", row_stray_enter),
     ("index.html alone is the whole page, in older browsers too", row_index_html_alone),
     ("a phone gets a number keyboard and one line per report line at 360 px", row_phone),

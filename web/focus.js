@@ -24,8 +24,8 @@ const focusAndCursor = (function () {
         }
     }
 
-    // A key, or the focus: blinking starts again, as at a terminal, and
-    // stops after a while.
+    // A key: blinking starts again, as at a terminal, and stops after a
+    // while.
     function wake() {
         terminalScreen.wake();
         rouse();
@@ -35,9 +35,13 @@ const focusAndCursor = (function () {
         keys.focus({ preventScroll: true });
     }
 
+    // The focus alone, which an engine may give the field again when its
+    // window is resized or brought back (WebKit does), leaves a reader who
+    // has scrolled up where they read: only a key brings the newest line.
     keys.addEventListener("focus", () => {
         terminalScreen.focused(true);
-        wake();
+        terminalScreen.blink();
+        rouse();
     });
     keys.addEventListener("blur", () => terminalScreen.focused(false));
 

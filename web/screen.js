@@ -285,8 +285,12 @@ const terminalScreen = (function () {
             typed.textContent = text;
             reveal();
         },
-        // A key: blinking starts again, as at a terminal, and the screen
-        // follows the newest line again.
+        // The focus: blinking starts again, as at a terminal.
+        blink() {
+            cursor.classList.toggle("again");
+        },
+        // A key: blinking starts again, and the screen follows the newest
+        // line again.
         wake() {
             cursor.classList.toggle("again");
             following = true;

@@ -8,8 +8,8 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from common import (BACKSPACE, CONTROL_D, click_at, clipboard, cursor_style, has_ended, load_page,
-    pasted, press, screen_text, set_clipboard, text_box, typed, wait_until)
+from common import (BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, click_at, clipboard, cursor_style,
+    has_ended, load_page, pasted, press, screen_text, set_clipboard, text_box, typed, wait_until)
 
 
 def drag(driver, start, end):
@@ -207,3 +207,60 @@ def row_paste_where_keys_go(test):
         set_clipboard(driver, "10\n3\n")
         ActionChains(driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
         test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver), name)
+
+
+def row_keys_off_the_answer(test):
+    # What a key, a paste, a short drag and a click do with the focus off
+    # the answer (taken away by a script, as no key does in every engine),
+    # and the keys that run the program again.
+    driver = test.driver
+
+    def focused():
+        return driver.switch_to.active_element.get_attribute("id")
+
+    def answer():
+        return driver.execute_script("return document.getElementById('keys').value")
+
+    def blur():
+        driver.execute_script("document.activeElement.blur(); getSelection().removeAllRanges()")
+        test.assertNotEqual(focused(), "keys")
+
+    load_page(driver)
+    shown = screen_text(driver)
+    # A key is added to what was typed before the focus went.
+    press(driver, [typed("1")])
+    blur()
+    press(driver, [typed("2")])
+    test.assertEqual((focused(), answer(), screen_text(driver)), ("keys", "12", shown + "12"),
+                     "a key typed with the focus off the answer")
+    # A paste gives the focus back, and completes the line typed.
+    blur()
+    press(driver, [pasted("\n3\n")])
+    test.assertEqual(focused(), "keys", "a paste with the focus off the answer")
+    test.assertIn("(Gal per day)=1440.000000", screen_text(driver))
+    test.assertTrue(has_ended(driver))
+    # After the end Ctrl-J and Ctrl-M, line ends as Enter is, run it again.
+    for name, key in (("Ctrl-J", CONTROL_J), ("Ctrl-M", CONTROL_M)):
+        press(driver, [key])
+        test.assertFalse(has_ended(driver), f"{name} after the end")
+        press(driver, [typed("1\n"), typed("1\n")])
+        test.assertTrue(has_ended(driver), f"the run {name} began")
+    test.assertEqual(screen_text(driver).count("How many apartments:"), 3)
+    # A short drag beside the text, which selects nothing, gives the keys
+    # back as a click does.
+    blur()
+    drag(driver, (960, 100), (975, 100))
+    test.assertTrue(driver.execute_script("return getSelection().isCollapsed"),
+                    "the drag beside the text selected something")
+    test.assertEqual(focused(), "keys", "a short drag that selects nothing")
+    # Once the cursor has rested, the answer is read-only until the keys
+    # come back: a click makes it editable, as a key does, so that it is
+    # not announced read-only.
+    load_page(driver)
+    wait_until(lambda: driver.execute_script("return document.getElementById('keys').readOnly"),
+               "the cursor never came to rest", seconds=20)
+    blur()
+    click_at(driver, (980, 100))
+    test.assertEqual(focused(), "keys", "a click after the cursor has rested")
+    test.assertFalse(driver.execute_script("return document.getElementById('keys').readOnly"),
+                     "the answer is read-only after a click gave it the focus")

@@ -129,6 +129,11 @@ IDLE_BOUND_S = float(re.search(
     (pathlib.Path(__file__).resolve().parents[2] / "docs" / "costs.md").read_text()).group(1))
 
 
+PAGE_BYTES_BOUND = 1000 * int(re.search(
+    r"\| bytes loaded: [^|]*\| under ([0-9]+) KB \|",
+    (pathlib.Path(__file__).resolve().parents[2] / "docs" / "costs.md").read_text()).group(1))
+
+
 def row_idle(test):
     # In a browser of its own, that the rows before leave no work to.
     driver = web_cost.start_browser(ARGS.chromium, ARGS.chromedriver, log_requests=False)
@@ -195,4 +200,4 @@ def row_first_prompt(test):
     print(f"{ARGS.engine}: the first prompt in {median:.1f} ms, a blank page's load in "
           f"{blank:.1f} ms ({median / blank:.2f}x; the bound {bound}x)", file=sys.stderr)
     if files is not None:
-        test.assertLess(sum(files.values()), 100_000, files)
+        test.assertLess(sum(files.values()), PAGE_BYTES_BOUND, files)

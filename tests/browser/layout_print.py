@@ -65,18 +65,18 @@ def png_pixels(png):
 CURSOR_IN_VIEW = ("const box = document.querySelector('#screen .cursor')"
                   ".getBoundingClientRect(); return box.top >= 0 && box.bottom <= innerHeight;")
 
-# The page scrolled up by 200 px, and how far the line in the middle of the
+# The page scrolled up by a distance, and how far the line in the middle of the
 # view moved, as drawn two frames later (measured after the second frame,
 # not in it, where the page has not yet seen that frame's layout). From a
 # script's task, or from a frame's callback: an engine lays out a block
 # that comes into view, and tells the page of the scroll, in one order or
 # the other.
 SCROLLED_UP = """
-    const fromFrame = arguments[0], done = arguments[1];
+    const fromFrame = arguments[0], distance = arguments[1], done = arguments[2];
     const line = document.elementFromPoint(100, innerHeight / 2);
     const top = line.getBoundingClientRect().top;
     function scroll() {
-        document.scrollingElement.scrollTop -= 200;
+        document.scrollingElement.scrollTop -= distance;
         requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() =>
             done(line.getBoundingClientRect().top - top))));
     }
@@ -87,12 +87,24 @@ SCROLLED_UP = """
     }"""
 
 
+# The screen's blocks of lines: how many, how many laid out for good, and
+# the content-visibility of those that are not (which lets the engine
+# skip them).
+BLOCKS = """
+    const blocks = [...document.querySelectorAll("#screen > div")];
+    const waiting = blocks.filter((block) => !block.classList.contains("laid"));
+    return {count: blocks.length, laid: blocks.length - waiting.length,
+            skippable: waiting.filter((block) =>
+                getComputedStyle(block).contentVisibility === "auto").length};"""
+
+
 def row_long_paste_in_view(test):
     # The blocks of a long paste's lines are laid out only as they come
-    # into view, and its lines of messages, which wrap, make them taller
+    # near the view, and its lines of messages, which wrap, make them taller
     # than reckoned. The newest line comes into view all the same, and a
     # user scrolling up to read sees the lines move as far as the scroll,
-    # and no block's late layout pull them away.
+    # and no block's late layout pull them away, in steps shorter than the
+    # view and longer.
     driver = test.driver
     try:
         for size in ((1000, 800), (360, 740)):
@@ -101,10 +113,79 @@ def row_long_paste_in_view(test):
             press(driver, [pasted("abc\n" * 2000)])
             wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
                        f"{size}: after a paste of 2,000 lines the newest line is out of view", 2)
+            next_frame(driver)
+            blocks = driver.execute_script(BLOCKS)
+            test.assertGreater(blocks["count"], 30, f"{size}: {blocks}")
+            test.assertLessEqual(blocks["laid"], 4,
+                                 f"{size}: blocks far from the view laid out: {blocks}")
+            test.assertEqual(blocks["skippable"], blocks["count"] - blocks["laid"],
+                             f"{size}: blocks not laid out that the engine may not skip: {blocks}")
             for step in range(40):
-                moved = driver.execute_async_script(SCROLLED_UP, step % 2 == 1)
+                moved = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, 200)
                 test.assertAlmostEqual(moved, 200, delta=1,
                                        msg=f"{size}: scrolled up 200 px, {step + 1} times")
+            # Long lines, which wrap, make blocks far taller than reckoned.
+            load_page(driver)
+            press(driver, [pasted(LONG_LINES)])
+            wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
+                       f"{size}: after a paste of long lines the newest line is out of view", 2)
+            for step in range(8):
+                moved = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, 1500)
+                test.assertAlmostEqual(moved, 1500, delta=1,
+                                       msg=f"{size}: scrolled up 1,500 px, {step + 1} times")
+    finally:
+        driver.set_window_size(1000, 800)
+
+
+# The line in the middle of the view, marked so that it can be found again.
+MARK_LINE_READ = """
+    const line = document.elementFromPoint(100, innerHeight / 2);
+    line.dataset.read = "yes";
+    return line.textContent;"""
+LINE_READ_IN_VIEW = """
+    const box = document.querySelector("[data-read]").getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= innerHeight;"""
+
+
+# 1,500 lines of 250 characters, which wrap: each block of the screen far
+# taller than reckoned.
+LONG_LINES = ("x" * 249 + "\n") * 1500
+
+
+def row_resize_while_reading(test):
+    # A window made shorter or taller, as a terminal's: at the newest line
+    # (or within a pixel or two of it, as fractional scrolling leaves a
+    # page) the newest line stays in view; scrolled up to read, the line
+    # read stays in view, and the view is not pulled to the newest line.
+    driver = test.driver
+    try:
+        driver.set_window_size(1000, 800)
+        load_page(driver)
+        press(driver, [pasted(LONG_LINES)])
+        wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
+                   "after a paste of long lines the newest line is out of view", 2)
+        for shift in (0, 1):
+            driver.set_window_size(1000, 800)
+            driver.execute_script("document.scrollingElement.scrollTop = 1e9;"
+                                  "document.scrollingElement.scrollTop -= arguments[0]", shift)
+            next_frame(driver)
+            driver.set_window_size(1000, 600)
+            wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
+                       f"{shift} px above the bottom, a shorter window lost the newest line", 2)
+        driver.set_window_size(1000, 800)
+        next_frame(driver)
+        driver.execute_script("document.scrollingElement.scrollTop -= 6000")
+        next_frame(driver)
+        next_frame(driver)
+        line = driver.execute_script(MARK_LINE_READ)
+        for size in ((1000, 600), (1000, 800), (1000, 500), (1000, 1000), (850, 800)):
+            driver.set_window_size(*size)
+            next_frame(driver)
+            next_frame(driver)
+            test.assertTrue(driver.execute_script(LINE_READ_IN_VIEW),
+                            f"{size}: the line read ({line!r}) left the view")
+            test.assertFalse(driver.execute_script(CURSOR_IN_VIEW),
+                             f"{size}: a resize pulled the reader to the newest line")
     finally:
         driver.set_window_size(1000, 800)
 
@@ -271,15 +352,24 @@ def row_print(test):
     text = pdf_text(pdf)
     # A short screen is one sheet.
     test.assertEqual(text.count("\f"), 1, "sheets")
+    # Every line of the screen, in order, as the words a reader sees: a
+    # line longer than the sheet is wide wraps there.
+    printed = words(text)
     for line in screen_text(driver).split("\n"):
-        test.assertIn(line.strip(), text)
+        at = printed.find(words(line))
+        test.assertGreaterEqual(at, 0, f"not printed: {line!r}")
+        printed = printed[at:]
     test.assertNotIn("Run again", text)
     test.assertNotIn("has ended", text)
     # Every line of a long screen, also those never near the view.
     load_page(driver)
     press(driver, [pasted("abc\n" * 600)])
     next_frame(driver)
-    test.assertEqual(pdf_text(printout(driver)).count("is not a number"), 600)
+    test.assertEqual(words(pdf_text(printout(driver))).count("is not a number"), 600)
+
+
+def words(text):
+    return " ".join(text.split())
 
 
 def printout(driver):

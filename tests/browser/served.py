@@ -81,6 +81,9 @@ def row_index_html_alone(test):
                 driver.get(page_url())
                 test.assertEqual(driver.find_element(By.ID, "notice").text, notice)
                 test.assertEqual(screen_text(driver), "")
+                test.assertEqual(driver.execute_script(
+                    "return document.querySelector('#screen .cursor').getClientRects().length"),
+                    0, f"a cursor is drawn under the notice ({change})")
         finally:
             driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
                                    {"identifier": script["identifier"]})
