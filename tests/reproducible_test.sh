@@ -7,7 +7,8 @@
 # first build's packages; the source tarballs' too (Debian's, and the last
 # commit's where the sources are a git checkout).
 #   reproducible_test.sh SOURCE_DIR FIRST_BUILD TOOLCHAIN_FILE [CMAKE_ARGUMENT...]
-# TOOLCHAIN_FILE is relative to SOURCE_DIR, or empty.
+# TOOLCHAIN_FILE is relative to SOURCE_DIR, or empty. VESPRANDEL_REPRODUCIBLE_FAULT,
+# a compiler flag, is given to the copies' builds alone: the test must fail.
 #
 # The copies are built on a tmpfs, mounted in a mount namespace of the
 # test's own where one can be had (as root, or in a user namespace): a
@@ -63,6 +64,12 @@ variant() {
         shift 5
         if [ -n "$toolchain" ]; then
             set -- "$@" "-DCMAKE_TOOLCHAIN_FILE=$copy/$toolchain"
+        fi
+        # A flag that changes the code, given to the copies alone, to show
+        # that this test sees a package that differs.
+        if [ -n "${VESPRANDEL_REPRODUCIBLE_FAULT:-}" ]; then
+            export DEB_CXXFLAGS_APPEND="$VESPRANDEL_REPRODUCIBLE_FAULT"
+            set -- "$@" "-DCMAKE_CXX_FLAGS=$VESPRANDEL_REPRODUCIBLE_FAULT"
         fi
         log=$work/$(basename "$build").log
         {
