@@ -45,9 +45,7 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root 
 step "the sources, as git tracks them"
 version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 rm -rf "$root/build"
-mkdir -p "$root/build/vesprandel-$version"
-git -C "$source" ls-files | tar -C "$source" -cf - --no-recursion -T - |
-    tar -C "$root/build/vesprandel-$version" -xf -
+sh "$source/packaging/copy-sources" "$source" "$root/build/vesprandel-$version"
 
 step "apt-get build-dep ./"
 in_root apt-get update -qq

@@ -22,8 +22,7 @@ version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 epoch=$(git -C "$source" log -1 --format=%ct)
 tree=$work/vesprandel-$version
 rm -rf "$tree"
-mkdir -p "$tree"
-git -C "$source" ls-files | tar -C "$source" -cf - --no-recursion -T - | tar -C "$tree" -xf -
+sh "$source/packaging/copy-sources" "$source" "$tree"
 for what; do
     case $what in
     deb)

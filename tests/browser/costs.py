@@ -122,16 +122,20 @@ def row_typed_line_work_is_flat(test):
                          f"{first:.2f} ms, after 2,000 typos {later:.2f} ms")
 
 
-# The bound docs/costs.md gives, read from it, so that the text and the
-# test cannot part.
-IDLE_BOUND_S = float(re.search(
-    r"\| main-thread work in the first minute at a prompt [^|]*\| at most ([0-9.]+) s \|",
-    (pathlib.Path(__file__).resolve().parents[2] / "docs" / "costs.md").read_text()).group(1))
+def costs_bound(row, unit):
+    """The bound docs/costs.md gives in its table's row of this name, read
+    from it, so that the text and the test cannot part."""
+    text = (pathlib.Path(__file__).resolve().parents[2] / "docs" / "costs.md").read_text()
+    found = re.search(rf"\| {re.escape(row)} [^|]*\| (?:at most|under) ([0-9.]+) {unit} \|", text)
+    if found is None:
+        raise AssertionError(f"docs/costs.md states no bound for {row!r}")
+    return float(found.group(1))
 
 
-PAGE_BYTES_BOUND = 1000 * int(re.search(
-    r"\| bytes loaded: [^|]*\| under ([0-9]+) KB \|",
-    (pathlib.Path(__file__).resolve().parents[2] / "docs" / "costs.md").read_text()).group(1))
+IDLE_BOUND_S = costs_bound("main-thread work in the first minute at a prompt", "s")
+
+
+PAGE_BYTES_BOUND = 1000 * costs_bound("bytes loaded:", "KB")
 
 
 def row_idle(test):
