@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue_texts.hpp"
 #include "program_runner.hpp"
 
 namespace vesprandel {
@@ -62,9 +63,15 @@ ProgramRun with_output(ProgramRun run, OutputKind kind) {
     return run;
 }
 
-const std::string REPORT_FOR_TEN_AND_THREE = " Maximum Daily Demand (Gal per day)=1200.000000\n";
-const std::string REPORT_FOR_ONE_AND_THREE = " Maximum Daily Demand (Gal per day)=120.000000\n";
-const std::string REPORT_FOR_ONE_AND_ONE = " Maximum Daily Demand (Gal per day)=40.000000\n";
+// The report's first line, its daily demand.
+std::string daily_demand(const char* figure) {
+    return std::string(REPORT_LABELS[0]) + figure + "\n";
+}
+
+const std::string REPORT_FOR_TEN_AND_THREE = daily_demand("1200.000000");
+const std::string REPORT_FOR_ONE_AND_THREE = daily_demand("120.000000");
+const std::string REPORT_FOR_ONE_AND_ONE = daily_demand("40.000000");
+const std::string NOT_A_NUMBER(IS_NOT_A_NUMBER);
 
 // Volume: gigabytes through the pipe, memory must stay flat.
 const HostileCase VOLUME_CASES[] = {
@@ -79,9 +86,9 @@ const HostileCase VOLUME_CASES[] = {
     {"1 GB of white space before an answer", stream("", " \t\n", 1000 * MEGABYTE, "10\n3\n"), 0,
      REPORT_FOR_TEN_AND_THREE, "", 300},
     {"200 MB of blank lines, then the end", stream("", "\n", 200 * MEGABYTE), 1, "",
-     "input ended before the answer to \"How many apartments:\"", 60},
+     testing::input_ended(APARTMENTS_PROMPT), 60},
     {"an endless stream of a word, as from yes abc", stream("", "abc\n", 100'000 * MEGABYTE), 1, "",
-     "is not a number", 10},
+     NOT_A_NUMBER, 10},
 };
 
 // Junk and broken streams: small, quick enough to run under memcheck too.
@@ -90,26 +97,26 @@ const HostileCase JUNK_CASES[] = {
      stream(std::string("\0"
                         "10\n3\n",
                         6)),
-     1, "", "is not a number", 10},
+     1, "", NOT_A_NUMBER, 10},
     {"a byte above 127",
      stream("\xff"
             "10\n3\n"),
-     1, "", "is not a number", 10},
+     1, "", NOT_A_NUMBER, 10},
     {"a control character",
      stream("\x01"
             "10\n3\n"),
-     1, "", "is not a number", 10},
-    {"an escape sequence", stream("\x1b[A10\n3\n"), 1, "", "is not a number", 10},
+     1, "", NOT_A_NUMBER, 10},
+    {"an escape sequence", stream("\x1b[A10\n3\n"), 1, "", NOT_A_NUMBER, 10},
     {"a NUL after a number ends it",
      stream(std::string("10\0"
                         "3\n",
                         5)),
-     1, "", "the answer to \"Average people per apartment:\" is not a number", 10},
+     1, "", testing::about_answer(PEOPLE_PROMPT, IS_NOT_A_NUMBER), 10},
     {"binary junk", stream("", std::string("\x7f\x80\0\x01\xfe", 5), 10 * MEGABYTE), 1, "",
-     "is not a number", 10},
+     NOT_A_NUMBER, 10},
     {"a reader that closes the pipe early",
      with_output(stream("10\n3\n"), OutputKind::CLOSED_BY_READER), 1, "",
-     "cannot write to standard output: Broken pipe", 10},
+     testing::cannot_write("Broken pipe"), 10},
 };
 
 void expect_outcome(const HostileCase& c) {
@@ -121,7 +128,7 @@ void expect_outcome(const HostileCase& c) {
         EXPECT_EQ(result.signal, 0) << c.name;
         EXPECT_EQ(result.exit_status, c.expected_status) << c.name << "\n" << result.errors;
         if (c.expected_in_output.empty()) {
-            EXPECT_EQ(result.output.find("Requirements"), std::string::npos) << c.name;
+            EXPECT_EQ(result.output.find(REPORT_HEADING), std::string::npos) << c.name;
         } else {
             EXPECT_NE(result.output.find(c.expected_in_output), std::string::npos) << c.name;
         }

@@ -6,41 +6,31 @@
 
 #include <string>
 
+#include "dialogue_texts.hpp"
 #include "program_runner.hpp"
 
 namespace vesprandel {
 namespace {
 
+using testing::about_answer;
+using testing::banner;
+using testing::cannot_read;
+using testing::cannot_write;
 using testing::ErrorKind;
 using testing::Exchange;
+using testing::input_ended;
 using testing::InputKind;
+using testing::message;
 using testing::OutputKind;
 using testing::ProgramResult;
 using testing::ProgramRun;
+using testing::report;
 using testing::run_program;
 
-const std::string BANNER =
-    "                   Vesprandel \n"
-    "                        by Kestralmoor \n"
-    "This little program will calculate the hot water requirements\n"
-    "for any size building or house.    All the formulas used here\n"
-    "have been compiled using ASHAE standards.   Results have been\n"
-    "field tested and found to be remarkably accurate under almost\n"
-    "all conditions.\n\n";
-const std::string FIRST_PROMPT = "How many apartments:";
-const std::string SECOND_PROMPT = "Average people per apartment:";
+const std::string BANNER = banner();
+const std::string FIRST_PROMPT = APARTMENTS_PROMPT;
+const std::string SECOND_PROMPT = PEOPLE_PROMPT;
 const std::string BOTH_PROMPTS = BANNER + FIRST_PROMPT + SECOND_PROMPT;
-
-std::string report(const char* const (&figures)[7]) {
-    return std::string("Requirements for a 100 degree rise demand system \n") +
-           " Maximum Daily Demand (Gal per day)=" + figures[0] + "\n" +
-           " Maximum hourly Demand (Gal per hr.)=" + figures[1] + "\n" +
-           " Heater Recovery Capacity (Gal per hr.)=" + figures[2] + "\n" +
-           " Heater Input Required (BTU per hr.)=" + figures[3] + "\n" +
-           " Storage Tank Capacity (gallons)=" + figures[4] + "\n" +
-           " Firing Rate Required (Gal Oil per hr.)=" + figures[5] + "\n" +
-           " Firing Rate Required (Cubis feet Gas)=" + figures[6] + "\n";
-}
 
 ProgramRun piped(std::string input) {
     ProgramRun run;
@@ -140,10 +130,9 @@ ProgramRun with_streams(std::string input, InputKind input_kind, OutputKind outp
 }
 
 // The message for an answer that is not a number, to each question.
-const std::string FIRST_NOT_A_NUMBER =
-    "vesprandel: the answer to \"How many apartments:\" is not a number\n";
-const std::string SECOND_NOT_A_NUMBER =
-    "vesprandel: the answer to \"Average people per apartment:\" is not a number\n";
+const std::string FIRST_NOT_A_NUMBER = message({about_answer(FIRST_PROMPT, IS_NOT_A_NUMBER)});
+const std::string SECOND_NOT_A_NUMBER = message({about_answer(SECOND_PROMPT, IS_NOT_A_NUMBER)});
+const std::string FIGURES_TOO_LARGE = message({FIGURES_BEYOND_SINGLE_PRECISION});
 
 const FaultCase FAULT_CASES[] = {
     {"first answer not a number", piped("abc\n3\n"), BANNER + FIRST_PROMPT, FIRST_NOT_A_NUMBER},
@@ -157,37 +146,32 @@ const FaultCase FAULT_CASES[] = {
     {"a sign and a point, then the end", piped("-."), BANNER + FIRST_PROMPT, FIRST_NOT_A_NUMBER},
     {"a sign, white space, a number", piped("- 5\n3\n"), BANNER + FIRST_PROMPT, FIRST_NOT_A_NUMBER},
     {"no input at all", piped(""), BANNER + FIRST_PROMPT,
-     "vesprandel: input ended before the answer to \"How many apartments:\"\n"},
+     message({input_ended(FIRST_PROMPT)})},
     {"only blank lines", piped("\n\n\n"), BANNER + FIRST_PROMPT,
-     "vesprandel: input ended before the answer to \"How many apartments:\"\n"},
+     message({input_ended(FIRST_PROMPT)})},
     {"input ends after the first answer", piped("10\n"), BOTH_PROMPTS,
-     "vesprandel: input ended before the answer to \"Average people per apartment:\"\n"},
+     message({input_ended(SECOND_PROMPT)})},
     {"answer beyond single precision", piped("1e39\n3\n"), BANNER + FIRST_PROMPT,
-     "vesprandel: the answer to \"How many apartments:\" is beyond single precision "
-     "(in magnitude it rounds above the largest float, 340282346638528859811704183484516925440)\n"},
+     message({about_answer(FIRST_PROMPT, IS_BEYOND_SINGLE_PRECISION)})},
     {"negative answer beyond single precision", piped("-1e39\n3\n"), BANNER + FIRST_PROMPT,
-     "vesprandel: the answer to \"How many apartments:\" is beyond single precision "
-     "(in magnitude it rounds above the largest float, 340282346638528859811704183484516925440)\n"},
+     message({about_answer(FIRST_PROMPT, IS_BEYOND_SINGLE_PRECISION)})},
     {"huge exponent", piped("10\n1e400\n"), BOTH_PROMPTS,
-     "vesprandel: the answer to \"Average people per apartment:\" is beyond single precision "
-     "(in magnitude it rounds above the largest float, 340282346638528859811704183484516925440)\n"},
+     message({about_answer(SECOND_PROMPT, IS_BEYOND_SINGLE_PRECISION)})},
     {"figures beyond single precision", piped("1e20\n1e20\n"), BOTH_PROMPTS,
-     "vesprandel: these answers give figures beyond single precision (in magnitude above the "
-     "largest float, 340282346638528859811704183484516925440); no report\n"},
+     FIGURES_TOO_LARGE},
     {"only the heater input overflows", piped("1e18\n1e18\n"), BOTH_PROMPTS,
-     "vesprandel: these answers give figures beyond single precision (in magnitude above the "
-     "largest float, 340282346638528859811704183484516925440); no report\n"},
+     FIGURES_TOO_LARGE},
     {"standard input closed", with_streams("", InputKind::CLOSED, OutputKind::PIPE),
      BANNER + FIRST_PROMPT,
-     "vesprandel: cannot read the answer to \"How many apartments:\": Bad file descriptor\n"},
+     message({cannot_read(FIRST_PROMPT, "Bad file descriptor")})},
     {"standard input a directory", with_streams("", InputKind::DIRECTORY, OutputKind::PIPE),
      BANNER + FIRST_PROMPT,
-     "vesprandel: cannot read the answer to \"How many apartments:\": Is a directory\n"},
+     message({cannot_read(FIRST_PROMPT, "Is a directory")})},
     {"standard output closed", with_streams("10\n3\n", InputKind::PIPE, OutputKind::CLOSED), "",
-     "vesprandel: cannot write to standard output: Bad file descriptor\n"},
+     message({cannot_write("Bad file descriptor")})},
     {"standard output a full disk",
      with_streams("10\n3\n", InputKind::PIPE, OutputKind::FULL_DEVICE), "",
-     "vesprandel: cannot write to standard output: No space left on device\n"},
+     message({cannot_write("No space left on device")})},
 };
 
 TEST(Program, FaultsStopWithAMessageAndStatusOne) {
@@ -207,7 +191,7 @@ TEST(Program, AReportThatCannotBeWrittenWhollyExitsOne) {
     run.file_size_limit = 600;
     const ProgramResult result = run_program(run);
     EXPECT_EQ(result.output, TEN_AND_THREE.substr(0, 600));
-    EXPECT_EQ(result.errors, "vesprandel: cannot write to standard output: File too large\n");
+    EXPECT_EQ(result.errors, message({cannot_write("File too large")}));
     EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -234,11 +218,11 @@ struct TerminalStreamCase {
 // terminal on standard error can need a fresh line before a message.
 const TerminalStreamCase TERMINAL_STREAM_CASES[] = {
     {"standard output a terminal", OutputKind::TERMINAL, ErrorKind::PIPE,
-     "vesprandel: the answer to \"How many apartments:\" is not a number\n"},
+     FIRST_NOT_A_NUMBER},
     {"standard error a terminal", OutputKind::PIPE, ErrorKind::TERMINAL,
-     "vesprandel: the answer to \"How many apartments:\" is not a number\r\n"},
+     message({about_answer(FIRST_PROMPT, IS_NOT_A_NUMBER)}, "\r\n")},
     {"standard error alone a terminal, the output a file", OutputKind::FILE, ErrorKind::TERMINAL,
-     "vesprandel: the answer to \"How many apartments:\" is not a number\r\n"},
+     message({about_answer(FIRST_PROMPT, IS_NOT_A_NUMBER)}, "\r\n")},
 };
 
 TEST(Program, ATypoFromAPipeIsReportedOnceWhateverTheOtherStreams) {
@@ -248,7 +232,7 @@ TEST(Program, ATypoFromAPipeIsReportedOnceWhateverTheOtherStreams) {
         const ProgramResult result = run_program(run);
         EXPECT_EQ(result.errors, c.expected_errors) << c.name;
         EXPECT_EQ(result.exit_status, 1) << c.name;
-        EXPECT_EQ(result.output.find("Requirements"), std::string::npos) << c.name;
+        EXPECT_EQ(result.output.find(REPORT_HEADING), std::string::npos) << c.name;
         EXPECT_EQ(result.output.find(FIRST_PROMPT), result.output.rfind(FIRST_PROMPT)) << c.name;
         // Nothing after the question: a fresh line for the message is the
         // terminal's business alone.

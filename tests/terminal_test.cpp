@@ -11,19 +11,35 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "dialogue_texts.hpp"
 #include "program_runner.hpp"
 
 namespace vesprandel {
 namespace {
+
+using testing::about_answer;
+using testing::at_terminal;
+using testing::input_ended;
+using testing::message;
+
+const std::string FIRST_PROMPT = APARTMENTS_PROMPT;
+const std::string SECOND_PROMPT = PEOPLE_PROMPT;
+// At a terminal a typo to the first question is asked again.
+const std::string FIRST_TYPO = message({about_answer(FIRST_PROMPT, IS_NOT_A_NUMBER, true)}, "\r\n");
+const std::string FIRST_INPUT_ENDED = message({input_ended(FIRST_PROMPT)}, "\r\n");
 
 constexpr auto TIME_LIMIT = std::chrono::seconds(20);
 
@@ -132,21 +148,20 @@ int finish(Terminal& terminal) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-const char* const REPORT_AT_LINE_START =
-    "How many apartments:10\r\n"
-    "Average people per apartment:3\r\n"
-    "Requirements for a 100 degree rise demand system \r\n"
-    " Maximum Daily Demand (Gal per day)=1200.000000\r\n";
+const std::string REPORT_AT_LINE_START = FIRST_PROMPT + "10\r\n" + SECOND_PROMPT + "3\r\n" +
+                                         at_terminal(REPORT_HEADING) + REPORT_LABELS[0] +
+                                         "1200.000000\r\n";
+const std::string DAILY_DEMAND_OF_TEN_AND_THREE = std::string(REPORT_LABELS[0]) + "1200.000000\r\n";
 
 TEST(Terminal, AnswersTypedWithEnterPutTheHeadingOnItsOwnLine) {
     Terminal terminal = start_in_terminal();
-    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    ASSERT_TRUE(wait_for(terminal, FIRST_PROMPT));
     type(terminal, "10\n");
-    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
+    ASSERT_TRUE(wait_for(terminal, SECOND_PROMPT));
     type(terminal, "3\n");
     EXPECT_EQ(finish(terminal), 0);
     EXPECT_NE(terminal.screen.find(REPORT_AT_LINE_START), std::string::npos) << terminal.screen;
-    EXPECT_NE(terminal.screen.find("(Cubis feet Gas)=190.399994\r\n"), std::string::npos);
+    EXPECT_NE(terminal.screen.find(REPORT_LABELS[6] + std::string("190.399994\r\n")), std::string::npos);
 }
 
 struct TypoCase {
@@ -170,99 +185,86 @@ const TypoCase TYPO_CASES[] = {
 };
 
 TEST(Terminal, ATypoIsReportedAndAskedAgain) {
-    const std::string message =
-        "vesprandel: the answer to \"How many apartments:\" is not a number; please type it "
-        "again\r\n";
     for (const TypoCase& c : TYPO_CASES) {
         Terminal terminal = start_in_terminal();
-        ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+        ASSERT_TRUE(wait_for(terminal, FIRST_PROMPT));
         type(terminal, c.line + "\n");
-        ASSERT_TRUE(wait_for(terminal, "please type it again\r\nHow many apartments:")) << c.name;
+        ASSERT_TRUE(wait_for(terminal, FIRST_TYPO + FIRST_PROMPT)) << c.name;
         type(terminal, "10\n");
-        ASSERT_TRUE(wait_for(terminal, "Average people per apartment:")) << c.name;
+        ASSERT_TRUE(wait_for(terminal, SECOND_PROMPT)) << c.name;
         type(terminal, "3\n");
         EXPECT_EQ(finish(terminal), 0) << c.name;
-        EXPECT_NE(terminal.screen.find("How many apartments:" + c.line + "\r\n" + message +
-                                       "How many apartments:10\r\n"),
+        EXPECT_NE(terminal.screen.find(FIRST_PROMPT + c.line + "\r\n" + FIRST_TYPO + FIRST_PROMPT +
+                                       "10\r\n"),
                   std::string::npos)
             << c.name << ": " << terminal.screen;
-        EXPECT_EQ(count(terminal.screen, "please type it again"), 1U) << c.name;
-        EXPECT_NE(terminal.screen.find("(Gal per day)=1200.000000\r\n"), std::string::npos)
+        EXPECT_EQ(count(terminal.screen, TYPE_IT_AGAIN), 1U) << c.name;
+        EXPECT_NE(terminal.screen.find(DAILY_DEMAND_OF_TEN_AND_THREE), std::string::npos)
             << c.name;
     }
 }
 
 TEST(Terminal, ControlDStopsWithAMessageOnAFreshLine) {
     Terminal terminal = start_in_terminal();
-    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    ASSERT_TRUE(wait_for(terminal, FIRST_PROMPT));
     type(terminal, "\x04");
     EXPECT_EQ(finish(terminal), 1);
-    EXPECT_NE(terminal.screen.find("How many apartments:\r\n"
-                                   "vesprandel: input ended before the answer to \"How many "
-                                   "apartments:\"\r\n"),
+    EXPECT_NE(terminal.screen.find(FIRST_PROMPT + "\r\n" + FIRST_INPUT_ENDED),
               std::string::npos)
         << terminal.screen;
-    EXPECT_EQ(terminal.screen.find("Requirements"), std::string::npos);
+    EXPECT_EQ(terminal.screen.find(at_terminal(REPORT_HEADING)), std::string::npos);
 }
 
 TEST(Terminal, ControlDAfterAnsweringTheFirstQuestion) {
     Terminal terminal = start_in_terminal();
-    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    ASSERT_TRUE(wait_for(terminal, FIRST_PROMPT));
     type(terminal, "10\n");
-    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
+    ASSERT_TRUE(wait_for(terminal, SECOND_PROMPT));
     type(terminal, "\x04");
     EXPECT_EQ(finish(terminal), 1);
-    EXPECT_NE(terminal.screen.find("Average people per apartment:\r\nvesprandel: input ended"),
+    EXPECT_NE(terminal.screen.find(SECOND_PROMPT + "\r\n" +
+                                   message({input_ended(SECOND_PROMPT)}, "\r\n")),
               std::string::npos)
         << terminal.screen;
 }
 
 TEST(Terminal, TwoAnswersOnOneLineDoNotWaitAgain) {
     Terminal terminal = start_in_terminal();
-    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    ASSERT_TRUE(wait_for(terminal, FIRST_PROMPT));
     type(terminal, "10 3\n");
     EXPECT_EQ(finish(terminal), 0);
     // The heading follows the second prompt at once, on its line.
-    EXPECT_NE(terminal.screen.find("How many apartments:10 3\r\n"
-                                   "Average people per apartment:Requirements for a 100 degree "
-                                   "rise demand system \r\n"),
+    EXPECT_NE(terminal.screen.find(FIRST_PROMPT + "10 3\r\n" + SECOND_PROMPT +
+                                   at_terminal(REPORT_HEADING)),
               std::string::npos)
         << terminal.screen;
 }
 
 struct LeftOverCase {
     const char* line;     // typed at the first question, with Enter
-    const char* message;  // about the second answer, or both
+    std::string message;  // about the second answer, or both
     bool asked_again;     // else the program stops with status 1
 };
 
 // Text left over from the first line was echoed before the second prompt
 // was printed: the message about it must start on a line of its own.
 const LeftOverCase LEFT_OVER_CASES[] = {
-    {"10abc", "the answer to \"Average people per apartment:\" is not a number", true},
-    {"10 abc", "the answer to \"Average people per apartment:\" is not a number", true},
-    {"10 1e39",
-     "the answer to \"Average people per apartment:\" is beyond single precision (in magnitude "
-     "it rounds above the largest float, 340282346638528859811704183484516925440)",
-     true},
-    {"1e20 1e20",
-     "these answers give figures beyond single precision (in magnitude above the largest float, "
-     "340282346638528859811704183484516925440); no report",
-     false},
+    {"10abc", about_answer(SECOND_PROMPT, IS_NOT_A_NUMBER, true), true},
+    {"10 abc", about_answer(SECOND_PROMPT, IS_NOT_A_NUMBER, true), true},
+    {"10 1e39", about_answer(SECOND_PROMPT, IS_BEYOND_SINGLE_PRECISION, true), true},
+    {"1e20 1e20", std::string(FIGURES_BEYOND_SINGLE_PRECISION), false},
 };
 
 TEST(Terminal, AMessageAboutTextLeftOnTheFirstLineStartsOnALineOfItsOwn) {
     for (const LeftOverCase& c : LEFT_OVER_CASES) {
         Terminal terminal = start_in_terminal();
-        ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+        ASSERT_TRUE(wait_for(terminal, FIRST_PROMPT));
         type(terminal, std::string(c.line) + "\n");
         const std::string expected =
-            std::string("How many apartments:") + c.line +
-            "\r\nAverage people per apartment:\r\nvesprandel: " + c.message +
-            (c.asked_again ? "; please type it again" : "") + "\r\n";
+            FIRST_PROMPT + c.line + "\r\n" + SECOND_PROMPT + "\r\n" + message({c.message}, "\r\n");
         ASSERT_TRUE(wait_for(terminal, expected)) << c.line;
         if (c.asked_again) {
-            ASSERT_TRUE(wait_for(terminal, expected + "Average people per apartment:")) << c.line;
+            ASSERT_TRUE(wait_for(terminal, expected + SECOND_PROMPT)) << c.line;
             type(terminal, "3\n");
         }
         EXPECT_EQ(finish(terminal), c.asked_again ? 0 : 1) << c.line;
@@ -273,18 +275,14 @@ TEST(Terminal, AMessageAboutTextLeftOnTheFirstLineStartsOnALineOfItsOwn) {
 // reported at once, and only it is discarded.
 TEST(Terminal, ATypoEndedByControlDIsReportedAtOnce) {
     Terminal terminal = start_in_terminal();
-    ASSERT_TRUE(wait_for(terminal, "How many apartments:"));
+    ASSERT_TRUE(wait_for(terminal, FIRST_PROMPT));
     type(terminal, "abc\x04");
-    ASSERT_TRUE(wait_for(terminal,
-                         "How many apartments:abc\r\n"
-                         "vesprandel: the answer to \"How many apartments:\" is not a number; "
-                         "please type it again\r\n"
-                         "How many apartments:"));
+    ASSERT_TRUE(wait_for(terminal, FIRST_PROMPT + "abc\r\n" + FIRST_TYPO + FIRST_PROMPT));
     type(terminal, "10\n");
-    ASSERT_TRUE(wait_for(terminal, "Average people per apartment:"));
+    ASSERT_TRUE(wait_for(terminal, SECOND_PROMPT));
     type(terminal, "3\n");
     EXPECT_EQ(finish(terminal), 0);
-    EXPECT_NE(terminal.screen.find("(Gal per day)=1200.000000\r\n"), std::string::npos)
+    EXPECT_NE(terminal.screen.find(DAILY_DEMAND_OF_TEN_AND_THREE), std::string::npos)
         << terminal.screen;
 }
 
@@ -295,21 +293,16 @@ TEST(Terminal, WithTheOutputInAFileMessagesStillStartOnALineOfTheirOwn) {
     const std::string file = temporary_file("output");
     Terminal terminal = start_in_terminal(file.c_str());
     type(terminal, "abc\x04");
-    ASSERT_TRUE(wait_for(terminal, "please type it again\r\n"));
+    ASSERT_TRUE(wait_for(terminal, FIRST_TYPO));
     type(terminal, "\x04");
     EXPECT_EQ(finish(terminal), 1);
-    EXPECT_EQ(terminal.screen,
-              "abc\r\n"
-              "vesprandel: the answer to \"How many apartments:\" is not a number; please type "
-              "it again\r\n"
-              "vesprandel: input ended before the answer to \"How many apartments:\"\r\n");
+    EXPECT_EQ(terminal.screen, "abc\r\n" + FIRST_TYPO + FIRST_INPUT_ENDED);
     std::ostringstream output;
     output << std::ifstream(file, std::ios::binary).rdbuf();
     std::remove(file.c_str());
     const std::string shown = output.str();
     // The banner, and the question twice, each time without a line end.
-    EXPECT_EQ(shown.find("How many apartments:How many apartments:"),
-              shown.size() - 2 * std::string_view("How many apartments:").size())
+    EXPECT_EQ(shown.find(FIRST_PROMPT + FIRST_PROMPT), shown.size() - 2 * FIRST_PROMPT.size())
         << shown;
     EXPECT_EQ(count(shown, "\r"), 0U);
 }
@@ -323,12 +316,145 @@ TEST(Terminal, WithTheInputFromAFileAMessageStillStartsOnALineOfItsOwn) {
     const int status = finish(terminal);
     std::remove(file.c_str());
     EXPECT_EQ(status, 1);
-    const std::string_view expected =
-        "all conditions.\r\n\r\nHow many apartments:\r\n"
-        "vesprandel: the answer to \"How many apartments:\" is not a number\r\n";
+    const std::string expected =
+        "\r\n\r\n" + FIRST_PROMPT + "\r\n" +
+        message({about_answer(FIRST_PROMPT, IS_NOT_A_NUMBER)}, "\r\n");
     ASSERT_GE(terminal.screen.size(), expected.size()) << terminal.screen;
     EXPECT_EQ(terminal.screen.substr(terminal.screen.size() - expected.size()), expected)
         << terminal.screen;
+}
+
+// The transcripts at a terminal pin what only a terminal shows: the echo,
+// the typo asked again, the message on a line of its own. NAME.keys holds
+// the lines typed, each after the program has asked (a "^D" at a line's end
+// is typed as Ctrl-D in place of Enter); NAME.screen the screen, its CR LF
+// written LF; NAME.status the exit status.
+std::string read_file(const std::filesystem::path& path) {
+    std::ostringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+struct TypedLine {
+    std::string keys;
+    std::string echo;  // what the terminal shows of them
+};
+
+std::vector<TypedLine> typed_lines(const std::string& keys_file) {
+    std::vector<TypedLine> lines;
+    std::istringstream text(keys_file);
+    for (std::string line; std::getline(text, line);) {
+        if (line.ends_with("^D")) {
+            line.resize(line.size() - 2);
+            lines.push_back({line + "\x04", line});
+        } else {
+            lines.push_back({line + "\n", line + "\r\n"});
+        }
+    }
+    return lines;
+}
+
+// Where the expected screen shows a line's echo, at or after `from`: after
+// the first prompt that starts a line and is followed by it (a message
+// quotes a prompt too, after a quotation mark).
+std::size_t echo_position(const std::string& screen, std::size_t from, const std::string& echo) {
+    std::size_t best = std::string::npos;
+    for (const std::string& prompt : {FIRST_PROMPT, SECOND_PROMPT}) {
+        // (the line end before it may be the echo's)
+        for (std::size_t at = screen.find("\n" + prompt, from == 0 ? 0 : from - 1);
+             at != std::string::npos;
+             at = screen.find("\n" + prompt, at + 1)) {
+            const std::size_t end = at + 1 + prompt.size();
+            if (screen.compare(end, echo.size(), echo) == 0) {
+                best = std::min(best, end);
+                break;
+            }
+        }
+    }
+    return best;
+}
+
+// Types each line when the screen has shown all that the expected screen
+// shows before its echo: the program has then answered the line before
+// and waits, so the echo and the output interleave as for a person typing.
+// What the program shows differently ends the wait at once.
+int type_as_expected(Terminal& terminal, const std::vector<TypedLine>& lines,
+                     const std::string& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
+    std::size_t from = 0;
+    for (const TypedLine& line : lines) {
+        const std::size_t at = echo_position(expected, from, line.echo);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the expected screen shows no echo of \"" << line.echo << "\"";
+            break;
+        }
+        while (terminal.screen.size() < at &&
+               expected.compare(0, terminal.screen.size(), terminal.screen) == 0 &&
+               read_some(terminal, deadline)) {
+        }
+        type(terminal, line.keys);
+        from = at + line.echo.size();
+    }
+    return finish(terminal);
+}
+
+// Blessing has no expected screen to follow: each line is typed once a
+// new prompt has started a line and the program has then been quiet a
+// while. Not a test: `git diff` shows what it wrote, to be read.
+int type_and_wait(Terminal& terminal, const std::vector<TypedLine>& lines) {
+    const auto prompts = [&terminal] {
+        return count(terminal.screen, "\n" + FIRST_PROMPT) +
+               count(terminal.screen, "\n" + SECOND_PROMPT);
+    };
+    std::size_t asked = 0;
+    for (const TypedLine& line : lines) {
+        while (prompts() == asked &&
+               read_some(terminal, std::chrono::steady_clock::now() + TIME_LIMIT)) {
+        }
+        while (read_some(terminal, std::chrono::steady_clock::now() + std::chrono::seconds(1))) {
+        }
+        asked = prompts();
+        type(terminal, line.keys);
+    }
+    return finish(terminal);
+}
+
+// With VESPRANDEL_BLESS set, it writes the screen and status it sees as the
+// expected ones instead.
+TEST(Terminal, Transcripts) {
+    const std::filesystem::path folder = VESPRANDEL_TERMINAL_TRANSCRIPTS;
+    std::vector<std::filesystem::path> cases;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".keys") {
+            cases.push_back(entry.path());
+        }
+    }
+    ASSERT_FALSE(cases.empty()) << "no transcript in " << folder;
+    const bool bless = std::getenv("VESPRANDEL_BLESS") != nullptr;
+    for (const std::filesystem::path& keys : cases) {
+        std::filesystem::path screen = keys;
+        std::filesystem::path status_file = keys;
+        screen.replace_extension(".screen");
+        status_file.replace_extension(".status");
+        const std::vector<TypedLine> lines = typed_lines(read_file(keys));
+        Terminal terminal = start_in_terminal();
+        if (bless) {
+            const int status = type_and_wait(terminal, lines);
+            std::string written;
+            for (std::size_t at = 0; at < terminal.screen.size(); ++at) {
+                if (terminal.screen.compare(at, 2, "\r\n") != 0) {
+                    written += terminal.screen[at];
+                }
+            }
+            std::ofstream(screen, std::ios::binary) << written;
+            std::ofstream(status_file, std::ios::binary) << status << "\n";
+            continue;
+        }
+        const std::string expected = at_terminal(read_file(screen));
+        const int status = type_as_expected(terminal, lines, expected);
+        EXPECT_EQ(terminal.screen, expected) << keys;
+        EXPECT_EQ(std::to_string(status) + "\n", read_file(status_file)) << keys;
+    }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void report(Dialogue& dialogue, std::string_view first, std::string_view second 
         show(dialogue, Stream::ERRORS, "\n");
     }
     for (const std::string_view part :
-         {std::string_view{"vesprandel: "}, first, second, third, fourth, std::string_view{"\n"}}) {
+         {MESSAGE_START, first, second, third, fourth, std::string_view{"\n"}}) {
         show(dialogue, Stream::ERRORS, part);
     }
     dialogue.at_line_start = true;
@@ -63,9 +63,7 @@ void conclude(Dialogue& dialogue, SizingInput answers) {
     // The old program died on a floating-point trap here, before its heading.
     if (!std::all_of(ordered.begin(), ordered.end(),
                      [](float figure) { return std::isfinite(figure); })) {
-        report(dialogue,
-               "these answers give figures beyond single precision (in magnitude above "
-               "the largest float, 340282346638528859811704183484516925440); no report");
+        report(dialogue, FIGURES_BEYOND_SINGLE_PRECISION);
         end(dialogue, EXIT_NO_REPORT);
         return;
     }
@@ -87,17 +85,14 @@ bool take_answer(Dialogue& dialogue) {
         }
         return true;
     }
-    const std::string_view problem = number.kind == NumberKind::TOO_LARGE
-                                         ? "\" is beyond single precision (in magnitude it "
-                                           "rounds above the largest float, "
-                                           "340282346638528859811704183484516925440)"
-                                         : "\" is not a number";
+    const std::string_view problem =
+        number.kind == NumberKind::TOO_LARGE ? IS_BEYOND_SINGLE_PRECISION : IS_NOT_A_NUMBER;
     if (!dialogue.streams.input_is_terminal) {
-        report(dialogue, "the answer to \"", prompt, problem);
+        report(dialogue, THE_ANSWER_TO, prompt, problem);
         end(dialogue, EXIT_NO_REPORT);
         return true;
     }
-    report(dialogue, "the answer to \"", prompt, problem, "; please type it again");
+    report(dialogue, THE_ANSWER_TO, prompt, problem, TYPE_IT_AGAIN);
     ask(dialogue, dialogue.stage);
     return false;
 }
@@ -151,8 +146,7 @@ void end_input(Dialogue& dialogue) {
     dialogue.output_count = 0;
     while (dialogue.stage != DialogueStage::ENDED) {
         if (dialogue.scan.phase == ScanPhase::LEADING_SPACE) {
-            report(dialogue, "input ended before the answer to \"", prompt_of(dialogue.stage),
-                   "\"");
+            report(dialogue, INPUT_ENDED_BEFORE, prompt_of(dialogue.stage), PROMPT_END);
             end(dialogue, EXIT_NO_REPORT);
         } else {
             take_answer(dialogue);
@@ -165,13 +159,13 @@ void input_failed(Dialogue& dialogue, std::string_view reason) {
     if (dialogue.stage == DialogueStage::ENDED) {
         return;
     }
-    report(dialogue, "cannot read the answer to \"", prompt_of(dialogue.stage), "\": ", reason);
+    report(dialogue, CANNOT_READ, prompt_of(dialogue.stage), BECAUSE, reason);
     end(dialogue, EXIT_NO_REPORT);
 }
 
 void output_failed(Dialogue& dialogue, std::string_view reason) {
     dialogue.output_count = 0;
-    report(dialogue, "cannot write to standard output: ", reason);
+    report(dialogue, CANNOT_WRITE, reason);
     end(dialogue, EXIT_NO_REPORT);
 }
 

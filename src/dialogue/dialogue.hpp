@@ -30,6 +30,24 @@ inline constexpr const char* BANNER[] = {
 inline constexpr const char* APARTMENTS_PROMPT = "How many apartments:";
 inline constexpr const char* PEOPLE_PROMPT = "Average people per apartment:";
 
+// The messages, each a line on standard error: MESSAGE_START, then the
+// pieces below (a prompt, a reason) as dialogue.cpp puts them together.
+inline constexpr std::string_view MESSAGE_START = "vesprandel: ";
+inline constexpr std::string_view THE_ANSWER_TO = "the answer to \"";
+inline constexpr std::string_view IS_NOT_A_NUMBER = "\" is not a number";
+inline constexpr std::string_view IS_BEYOND_SINGLE_PRECISION =
+    "\" is beyond single precision (in magnitude it rounds above the largest float, "
+    "340282346638528859811704183484516925440)";
+inline constexpr std::string_view TYPE_IT_AGAIN = "; please type it again";
+inline constexpr std::string_view FIGURES_BEYOND_SINGLE_PRECISION =
+    "these answers give figures beyond single precision (in magnitude above the largest float, "
+    "340282346638528859811704183484516925440); no report";
+inline constexpr std::string_view INPUT_ENDED_BEFORE = "input ended before the answer to \"";
+inline constexpr std::string_view CANNOT_READ = "cannot read the answer to \"";
+inline constexpr std::string_view BECAUSE = "\": ";
+inline constexpr std::string_view CANNOT_WRITE = "cannot write to standard output: ";
+inline constexpr std::string_view PROMPT_END = "\"";
+
 inline constexpr const char* REPORT_HEADING = "Requirements for a 100 degree rise demand system \n";
 
 // Each report line is its label, the figure, and a line end.

@@ -9,6 +9,7 @@ from selenium.webdriver.common.by import By
 
 import web_cost
 from common import (ARGS, TYPO_LINE, emulated, has_ended, load_page, pasted, press, typed)
+from common import DAILY_DEMAND, FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER, SECOND_PROMPT
 
 
 def expect_accessible(test, driver, element_id, name=None, role=None):
@@ -31,7 +32,7 @@ def row_screen_reader(test):
     load_page(driver)
     # The page says its language, which a screen reader speaks it in.
     test.assertEqual(driver.execute_script("return document.documentElement.lang"), "en")
-    expect_accessible(test, driver, "keys", name="How many apartments:")
+    expect_accessible(test, driver, "keys", name=FIRST_PROMPT)
     # Its description says how to answer and how to end.
     test.assertIn("Ctrl-D", driver.execute_script(
         "const help = document.getElementById(document.getElementById('keys')"
@@ -53,19 +54,17 @@ def row_screen_reader(test):
         }).observe(document.body, {subtree: true, childList: true, characterData: true});""")
     press(driver, [typed("1"), typed("0"), typed("\n")])
     spoken = driver.execute_script("return window.__spoken")
-    test.assertTrue(any("Average people per apartment:" in text for text in spoken), spoken)
+    test.assertTrue(any(SECOND_PROMPT in text for text in spoken), spoken)
     for text in spoken:
         test.assertNotIn(text.strip(), ("1", "10"), spoken)
-    expect_accessible(test, driver, "keys", name="Average people per apartment:")
+    expect_accessible(test, driver, "keys", name=SECOND_PROMPT)
     press(driver, [typed("3\n")])
     expect_accessible(test, driver, "keys", name="The program has ended: Enter runs it again")
     spoken = driver.execute_script("return window.__spoken")
-    for line in ("Requirements for a 100 degree rise demand system",
-                 "Maximum Daily Demand (Gal per day)=1200.000000",
-                 "(Cubis feet Gas)=190.399994"):
+    for line in (HEADING.strip(), DAILY_DEMAND.strip(), GAS_RATE.strip()):
         test.assertTrue(any(line in text for text in spoken), f"{line}: {spoken}")
     # The region holds what was said last, not all that was ever said.
-    test.assertNotIn("Average people per apartment:", driver.execute_script(
+    test.assertNotIn(SECOND_PROMPT, driver.execute_script(
         "return document.getElementById('spoken').textContent"))
     # The notice is a status, which a screen reader says when it changes,
     # and the page has a heading of its name.
@@ -83,21 +82,21 @@ def row_screen_reader(test):
     spoken_now = "return document.getElementById('spoken').textContent"
     load_page(driver)
     press(driver, [typed("abc\n")])
-    test.assertIn("is not a number", driver.execute_script(spoken_now))
+    test.assertIn(NOT_A_NUMBER, driver.execute_script(spoken_now))
     for typos in (50, 100):
         load_page(driver)
         press(driver, [pasted("abc\n" * typos + "10\n")])
-        test.assertTrue(driver.execute_script(spoken_now).endswith("Average people per apartment:"),
+        test.assertTrue(driver.execute_script(spoken_now).endswith(SECOND_PROMPT),
                         f"{typos} typos: {driver.execute_script(spoken_now)}")
     # Of a turn longer than it keeps, exactly the newest 30 lines the
     # program said, and the question it asks again.
     load_page(driver)
     press(driver, [pasted("abc\n" * 40)])
     lines = driver.execute_script(spoken_now).split("\n")
-    test.assertEqual(lines, ["How many apartments:" + TYPO_LINE] * 30 + ["How many apartments:"])
+    test.assertEqual(lines, [FIRST_PROMPT + TYPO_LINE] * 30 + [FIRST_PROMPT])
     load_page(driver)
     press(driver, [pasted("10\n3")])
-    expect_accessible(test, driver, "keys", name="Average people per apartment:")
+    expect_accessible(test, driver, "keys", name=SECOND_PROMPT)
 
 
 def axe_violations(driver):

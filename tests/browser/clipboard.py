@@ -10,6 +10,7 @@ from selenium.webdriver.common.keys import Keys
 
 from common import (BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, click_at, clipboard, cursor_style,
     has_ended, load_page, pasted, press, screen_text, set_clipboard, text_box, typed, wait_until)
+from common import DAILY_DEMAND, FIRST_PROMPT, GAS_RATE, HEADING, REPORT, SECOND_PROMPT
 
 
 def drag(driver, start, end):
@@ -26,15 +27,15 @@ def row_select_and_copy(test):
     load_page(driver)
     press(driver, [typed("10\n"), typed("3\n")])
     set_clipboard(driver, "")
-    heading = text_box(driver, "Requirements")
-    gas = text_box(driver, "Cubis feet Gas")
+    heading = text_box(driver, HEADING.strip())
+    gas = text_box(driver, GAS_RATE.strip())
     drag(driver, (12, int(heading["top"] + 5)), (400, int(gas["top"] + 5)))
     selected = driver.execute_script("return getSelection().toString()")
-    test.assertIn("Maximum Daily Demand (Gal per day)=1200.000000", selected)
+    test.assertIn(DAILY_DEMAND, selected)
     test.assertNotEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
     ActionChains(driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
     copied = clipboard(driver)
-    test.assertIn(" Maximum Daily Demand (Gal per day)=1200.000000\n Maximum hourly", copied)
+    test.assertIn(DAILY_DEMAND + "\n" + REPORT[2], copied)
     # A click without a drag gives the keys back.
     click_at(driver, (200, int(heading["top"] + 5)))
     test.assertEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
@@ -43,11 +44,11 @@ def row_select_and_copy(test):
     ActionChains(driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
     selected = driver.execute_script("return getSelection().toString()")
     test.assertIn("Vesprandel", selected)
-    test.assertIn("(Cubis feet Gas)=190.399994", selected)
+    test.assertIn(GAS_RATE, selected)
     ActionChains(driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
     copied = clipboard(driver)
     test.assertTrue(copied.lstrip().startswith("Vesprandel"), copied)
-    test.assertIn("How many apartments:10\nAverage people per apartment:3\n", copied)
+    test.assertIn(FIRST_PROMPT + "10\n" + SECOND_PROMPT + "3\n", copied)
     # With Shift or Caps Lock held too, and as Cmd-A on a Mac.
     for modifiers, key in (((Keys.CONTROL, Keys.SHIFT), "A"), ((Keys.META,), "a")):
         click_at(driver, (200, int(heading["top"] + 5)))
@@ -59,7 +60,7 @@ def row_select_and_copy(test):
         for modifier in reversed(modifiers):
             actions.key_up(modifier)
         actions.perform()
-        test.assertIn("(Cubis feet Gas)=190.399994",
+        test.assertIn(GAS_RATE,
                       driver.execute_script("return getSelection().toString()"), modifiers)
     # A short drag selects too (a click first, to drop the selection).
     click_at(driver, (12, int(heading["top"] + 5)))
@@ -80,7 +81,7 @@ def row_select_and_copy(test):
     test.assertEqual(clipboard(driver), "12")
     # A double click selects a word, which stays selected.
     click_at(driver, (12, int(heading["top"] + 5)))
-    word = text_box(driver, "Requirements")
+    word = text_box(driver, HEADING.strip())
     click_at(driver, (int(word["left"] + 20), int(word["top"] + 5)), times=2)
     test.assertEqual(driver.execute_script("return getSelection().toString()").strip(),
                      "Requirements")
@@ -96,7 +97,7 @@ def row_copy_report(test):
     wait_until(lambda: "clipboard" in driver.find_element(By.ID, "notice").text,
                "the notice never said the report was copied")
     lines = screen_text(driver).split("\n")
-    at = lines.index("Requirements for a 100 degree rise demand system ")
+    at = lines.index(HEADING)
     test.assertEqual(clipboard(driver), "\n".join(lines[at:at + 8]) + "\n")
     test.assertEqual(len(lines), at + 9)  # the heading, seven figures, the line end
     # Enter on the focused button copies again; it does not run the program again.
@@ -184,7 +185,7 @@ def row_focus(test):
     ActionChains(driver).double_click(button).perform()
     test.assertEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
     test.assertFalse(has_ended(driver))
-    test.assertEqual(screen_text(driver).count("How many apartments:"), 2)
+    test.assertEqual(screen_text(driver).count(FIRST_PROMPT), 2)
 
 
 def row_paste_where_keys_go(test):
@@ -206,7 +207,7 @@ def row_paste_where_keys_go(test):
         test.assertNotEqual(driver.switch_to.active_element.get_attribute("id"), "keys", name)
         set_clipboard(driver, "10\n3\n")
         ActionChains(driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
-        test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver), name)
+        test.assertIn(GAS_RATE, screen_text(driver), name)
 
 
 def row_keys_off_the_answer(test):
@@ -245,7 +246,7 @@ def row_keys_off_the_answer(test):
         test.assertFalse(has_ended(driver), f"{name} after the end")
         press(driver, [typed("1\n"), typed("1\n")])
         test.assertTrue(has_ended(driver), f"the run {name} began")
-    test.assertEqual(screen_text(driver).count("How many apartments:"), 3)
+    test.assertEqual(screen_text(driver).count(FIRST_PROMPT), 3)
     # A short drag beside the text, which selects nothing, gives the keys
     # back as a click does.
     blur()

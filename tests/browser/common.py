@@ -304,7 +304,21 @@ def click_at(driver, point, times=1):
     actions.perform()
 
 
-TYPO_LINE = 'vesprandel: the answer to "How many apartments:" is not a number; please type it again'
+# The program's texts as the transcripts pin them, so that a change of
+# wording is blessed once there, not copied here: the screen of a typo
+# asked again at a terminal, and the output of 10 and 3.
+TRANSCRIPTS = pathlib.Path(__file__).resolve().parent.parent / "transcripts"
+_TYPED = (TRANSCRIPTS / "at_a_terminal" / "typos_asked_again.keys").read_text().split("\n")
+_SHOWN = (TRANSCRIPTS / "at_a_terminal" / "typos_asked_again.screen").read_text().split("\n")
+FIRST_PROMPT = next(line for line in _SHOWN if line.endswith(_TYPED[0]))[:-len(_TYPED[0])]
+# (the second question follows the first's answer, 10, and is answered 3)
+SECOND_PROMPT = _SHOWN[_SHOWN.index(FIRST_PROMPT + _TYPED[2]) + 1][:-len(_TYPED[3])]
+TYPO_LINE = next(line for line in _SHOWN if line.startswith("vesprandel: "))
+REPORT = (TRANSCRIPTS / "ten_and_three.out").read_text().split("\n")[-9:-1]
+REPORT[0] = REPORT[0][len(FIRST_PROMPT + SECOND_PROMPT):]
+HEADING, DAILY_DEMAND, GAS_RATE = REPORT[0], REPORT[1], REPORT[7]
+# What the message says of an answer that is no number, after the question.
+NOT_A_NUMBER = (TRANSCRIPTS / "not_a_number.err").read_text().split(FIRST_PROMPT + '"')[1].strip()
 
 
 def text_box(driver, needle):

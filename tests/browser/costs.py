@@ -12,6 +12,7 @@ import time
 import web_cost
 from common import (ARGS, RUNNING_BLINKS, TYPO_LINE, click_at, load_page, pasted, press,
     screen_text, start_browser, typed)
+from common import FIRST_PROMPT
 
 
 def typed_line_ms(driver, lines=20):
@@ -73,7 +74,7 @@ def row_megabyte_paste(test):
     # The newest 10,000 lines, each whole: the messages and prompts that
     # follow the paste's echo. And 10,000 still after three typos typed,
     # each of which adds two lines in a turn.
-    typos = ["How many apartments:abc", TYPO_LINE] * 3
+    typos = [FIRST_PROMPT + "abc", TYPO_LINE] * 3
     for more in (0, 3):
         press(driver, [typed("abc\n")] * more)
         lines = screen_text(driver).split("\n")
@@ -81,9 +82,9 @@ def row_megabyte_paste(test):
         test.assertEqual(driver.execute_script(
             "return document.querySelectorAll('#screen > div > div').length"), 10000)
         newest = len(lines) - 1 - 2 * more
-        test.assertEqual(lines[newest:], typos[:2 * more] + ["How many apartments:"])
+        test.assertEqual(lines[newest:], typos[:2 * more] + [FIRST_PROMPT])
         for line in lines[:newest]:
-            test.assertIn(line, (TYPO_LINE, "How many apartments:" + TYPO_LINE))
+            test.assertIn(line, (TYPO_LINE, FIRST_PROMPT + TYPO_LINE))
     # The oldest lines go as new ones come, in order, and leave nothing
     # behind them. Lines of white space, which the program passes over, each
     # its number in tabs and spaces: 12,000 of them, then 137 more.
@@ -108,7 +109,7 @@ def row_megabyte_paste(test):
     press(driver, [typed("abc\n")] * 3)
     lines = screen_text(driver).split("\n")
     test.assertEqual(len(lines), 10000)
-    test.assertEqual(lines[-7:], ["abc"] + typos[1:] + ["How many apartments:"])
+    test.assertEqual(lines[-7:], ["abc"] + typos[1:] + [FIRST_PROMPT])
 
 
 def row_typed_line_work_is_flat(test):

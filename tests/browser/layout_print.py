@@ -17,6 +17,7 @@ from selenium.webdriver.common.by import By
 from common import (ARGS, RUNNING_BLINKS, contrast, cursor_style, emulated, in_view, load_page,
     luminance, next_frame, page_screen, pasted, press, rgb, screen_text, text_box, typed,
     wait_until)
+from common import GAS_RATE, HEADING, NOT_A_NUMBER
 
 
 def png_pixels(png):
@@ -302,7 +303,7 @@ def row_phone(test):
             "return parseFloat(getComputedStyle(document.getElementById('screen')).fontSize)")
         test.assertGreaterEqual(font_size, 11)
         lines = screen_text(driver).split("\n")
-        at = lines.index("Requirements for a 100 degree rise demand system ")
+        at = lines.index(HEADING)
         for line in lines[at:at + 8]:
             test.assertEqual(text_box(driver, line.strip())["lines"], 1, line)
         test.assertLessEqual(driver.execute_script(
@@ -365,7 +366,7 @@ def row_print(test):
     load_page(driver)
     press(driver, [pasted("abc\n" * 600)])
     next_frame(driver)
-    test.assertEqual(words(pdf_text(printout(driver))).count("is not a number"), 600)
+    test.assertEqual(words(pdf_text(printout(driver))).count(NOT_A_NUMBER), 600)
 
 
 def words(text):
@@ -470,5 +471,5 @@ class LayoutAndPrint:
         with self.subTest("printed"):
             page_screen(self.driver, [typed("10\n"), typed("3\n")])
             pdf = printout(self.driver)
-            self.assertIn("(Cubis feet Gas)=190.399994", pdf_text(pdf))
+            self.assertIn(GAS_RATE.strip(), pdf_text(pdf))
             shot.with_suffix(".pdf").write_bytes(pdf)

@@ -22,6 +22,7 @@ from selenium.webdriver.common.by import By
 import web_cost
 from common import (ARGS, PAGE_FILES, has_ended, load_page, next_frame, page_url, press,
     screen_text, typed, wait_until)
+from common import GAS_RATE
 
 
 class served:
@@ -56,7 +57,7 @@ def row_index_html_alone(test):
         driver.get((pathlib.Path(folder) / "index.html").as_uri())
         web_cost.wait_for_prompt(driver)
         press(driver, [typed("10\n"), typed("3\n")])
-        test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver))
+        test.assertIn(GAS_RATE, screen_text(driver))
         test.assertIn("monospace", driver.find_element(By.ID, "screen")
                       .value_of_css_property("font-family"))
         test.assertTrue(has_ended(driver))
@@ -76,7 +77,7 @@ def row_index_html_alone(test):
                 load_page(driver)
                 test.assertFalse(driver.execute_script("return 'fromBase64' in Uint8Array"))
                 press(driver, [typed("10\n"), typed("3\n")])
-                test.assertIn("(Cubis feet Gas)=190.399994", screen_text(driver))
+                test.assertIn(GAS_RATE, screen_text(driver))
             else:
                 driver.get(page_url())
                 test.assertEqual(driver.find_element(By.ID, "notice").text, notice)

@@ -17,6 +17,7 @@ import web_cost
 from common import (ARGS, BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, CONTROL_SHIFT_D, TYPO_LINE,
     contrast, cursor_style, has_ended, load_page, page_screen, page_url, pasted, press,
     screen_text, terminal_screen, text_box, typed, wait_until)
+from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
 
 
 # Interactive cases beyond the transcripts, each checked against the
@@ -81,7 +82,7 @@ def row_keys_a_terminal_does_otherwise(test):
     ActionChains(driver).send_keys("10").send_keys(Keys.HOME).send_keys(
         Keys.ARROW_LEFT).send_keys(Keys.ARROW_UP).send_keys(Keys.PAGE_UP).send_keys(
         "5").send_keys(Keys.ENTER).perform()
-    asked = fresh + "105\nAverage people per apartment:"
+    asked = fresh + "105\n" + SECOND_PROMPT
     # The cursor is a block of a character's width, after what is typed.
     ActionChains(driver).send_keys("3").perform()
     typed_box = text_box(driver, "3")
@@ -146,7 +147,7 @@ def row_stray_enter(test):
     # typed, on the screen or in the field.
     load_page(driver)
     press(driver, [pasted("10\n3\n7")])
-    test.assertTrue(screen_text(driver).endswith("(Cubis feet Gas)=190.399994\n"),
+    test.assertTrue(screen_text(driver).endswith(GAS_RATE + "\n"),
                     screen_text(driver)[-40:])
     test.assertEqual(driver.find_element(By.ID, "keys").get_property("value"), "")
 
@@ -173,7 +174,7 @@ class TerminalKeys:
 
     def test_ten_and_three(self):
         self.expect_as_at_a_terminal("10 and 3", [typed("10\n"), typed("3\n")])
-        self.assertIn("(Cubis feet Gas)=190.399994\n", screen_text(self.driver))
+        self.assertIn(GAS_RATE + "\n", screen_text(self.driver))
 
     def test_messages_stand_apart_in_their_own_colour(self):
         # The messages alone, not the question asked again after them, even
@@ -182,7 +183,7 @@ class TerminalKeys:
             ([typed("abc\n"), typed("10\n"), typed("3\n")], TYPO_LINE + "\n"),
             # (the question stands before it on its line: the message starts a new one)
             ([typed("10abc\n"), typed("3\n")],
-             "\n" + TYPO_LINE.replace("How many apartments:", "Average people per apartment:")
+             "\n" + TYPO_LINE.replace(FIRST_PROMPT, SECOND_PROMPT)
              + "\n"),
         ):
             page_screen(self.driver, steps)

@@ -13,7 +13,18 @@ const { loadParts } = require("./parts.js");
 const program = loadParts("program.js");
 const TRANSCRIPTS = path.join(__dirname, "..", "transcripts");
 const BASE64 = fs.readFileSync(process.env.VESPRANDEL_WEB_MODULE).toString("base64");
-const TYPO = "is not a number; please type it again\n";
+// The program's texts as the transcripts pin them, so that a change of
+// wording is blessed there, not copied here: a typo asked again at a
+// terminal (typed abc, 1e39, 10, 3), and the output of 10 and 3.
+const read = (name) => fs.readFileSync(path.join(TRANSCRIPTS, name), "utf8");
+const TYPED = read("at_a_terminal/typos_asked_again.keys").split("\n");
+const SHOWN = read("at_a_terminal/typos_asked_again.screen").split("\n");
+const FIRST_PROMPT = SHOWN.find((line) => line.endsWith(TYPED[0])).slice(0, -TYPED[0].length);
+const SECOND_PROMPT = SHOWN[SHOWN.indexOf(FIRST_PROMPT + TYPED[2]) + 1].slice(0, -TYPED[3].length);
+const TYPO = SHOWN.find((line) => line.startsWith("vesprandel: ")) + "\n";
+const TEN_AND_THREE = read("ten_and_three.out");
+const REPORT = TEN_AND_THREE.slice(
+    TEN_AND_THREE.indexOf(FIRST_PROMPT + SECOND_PROMPT) + (FIRST_PROMPT + SECOND_PROMPT).length);
 
 // A run of the dialogue, from its start: each step bytes handed over as
 // a paste would hand them (a string as UTF-8), or null for the end of the
@@ -53,8 +64,6 @@ test("every transcript's input that gets a report gives the console program's ou
 });
 
 test("the report is the heading and the seven figures, and what follows the end is not read", () => {
-    const heading = "Requirements for a 100 degree rise demand system \n";
-    const figures = "(Cubis feet Gas)=190.399994\n";
     // Pasted at once, typed a line at a time, and the last line handed over
     // by Ctrl-D and the input ended by another.
     for (const steps of [["10\n3\nabc\n"], ["10\n", "3\n", "abc\n"], ["10\n", "3", null, null]]) {
@@ -64,9 +73,7 @@ test("the report is the heading and the seven figures, and what follows the end 
         assert.equal(dialogue.web_report_printed(), 1, name);
         assert.equal(messages(runs).length, 0, `${name}: the line after the end was read`);
         const report = program.takeReport(dialogue, new TextDecoder());
-        assert.ok(report.startsWith(heading), `${name}: ${report}`);
-        assert.ok(report.endsWith(figures), `${name}: ${report}`);
-        assert.equal(report.split("\n").length, 9, name);
+        assert.equal(report, REPORT, name);
         assert.ok(stdout(runs).endsWith(report), name);
     }
 });
@@ -82,7 +89,7 @@ test("a paste longer than the module's input buffer reaches it whole, in bytes",
         const name = `${count} lines of ${line.slice(0, 8)}`;
         assert.equal(said.length, count, name);
         assert.ok(said.every((text) => text.endsWith(TYPO)), `${name}: ${said[0]}`);
-        assert.ok(stdout(runs).endsWith("(Cubis feet Gas)=190.399994\n"), name);
+        assert.ok(stdout(runs).endsWith(REPORT), name);
     }
 });
 
@@ -121,8 +128,8 @@ test("the end of the input ends the dialogue, as Ctrl-D on an empty line does", 
     const [runs, dialogue] = run("10\n", null);
     assert.ok(dialogue.web_ended());
     assert.equal(dialogue.web_report_printed(), 0);
-    assert.equal(stdout(runs).includes("Requirements"), false);
+    assert.equal(stdout(runs).includes(REPORT.split("\n")[0]), false);
     const [nothing, ended] = run(null);
     assert.ok(ended.web_ended());
-    assert.ok(stdout(nothing).endsWith("How many apartments:"));
+    assert.ok(stdout(nothing).endsWith(FIRST_PROMPT));
 });
