@@ -15,14 +15,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogue_texts.hpp"
 #include "program_runner.hpp"
@@ -161,7 +161,8 @@ TEST(Terminal, AnswersTypedWithEnterPutTheHeadingOnItsOwnLine) {
     type(terminal, "3\n");
     EXPECT_EQ(finish(terminal), 0);
     EXPECT_NE(terminal.screen.find(REPORT_AT_LINE_START), std::string::npos) << terminal.screen;
-    EXPECT_NE(terminal.screen.find(REPORT_LABELS[6] + std::string("190.399994\r\n")), std::string::npos);
+    EXPECT_NE(terminal.screen.find(REPORT_LABELS[6] + std::string("190.399994\r\n")),
+              std::string::npos);
 }
 
 struct TypoCase {
@@ -199,8 +200,7 @@ TEST(Terminal, ATypoIsReportedAndAskedAgain) {
                   std::string::npos)
             << c.name << ": " << terminal.screen;
         EXPECT_EQ(count(terminal.screen, TYPE_IT_AGAIN), 1U) << c.name;
-        EXPECT_NE(terminal.screen.find(DAILY_DEMAND_OF_TEN_AND_THREE), std::string::npos)
-            << c.name;
+        EXPECT_NE(terminal.screen.find(DAILY_DEMAND_OF_TEN_AND_THREE), std::string::npos) << c.name;
     }
 }
 
@@ -209,8 +209,7 @@ TEST(Terminal, ControlDStopsWithAMessageOnAFreshLine) {
     ASSERT_TRUE(wait_for(terminal, FIRST_PROMPT));
     type(terminal, "\x04");
     EXPECT_EQ(finish(terminal), 1);
-    EXPECT_NE(terminal.screen.find(FIRST_PROMPT + "\r\n" + FIRST_INPUT_ENDED),
-              std::string::npos)
+    EXPECT_NE(terminal.screen.find(FIRST_PROMPT + "\r\n" + FIRST_INPUT_ENDED), std::string::npos)
         << terminal.screen;
     EXPECT_EQ(terminal.screen.find(at_terminal(REPORT_HEADING)), std::string::npos);
 }
@@ -316,9 +315,8 @@ TEST(Terminal, WithTheInputFromAFileAMessageStillStartsOnALineOfItsOwn) {
     const int status = finish(terminal);
     std::remove(file.c_str());
     EXPECT_EQ(status, 1);
-    const std::string expected =
-        "\r\n\r\n" + FIRST_PROMPT + "\r\n" +
-        message({about_answer(FIRST_PROMPT, IS_NOT_A_NUMBER)}, "\r\n");
+    const std::string expected = "\r\n\r\n" + FIRST_PROMPT + "\r\n" +
+                                 message({about_answer(FIRST_PROMPT, IS_NOT_A_NUMBER)}, "\r\n");
     ASSERT_GE(terminal.screen.size(), expected.size()) << terminal.screen;
     EXPECT_EQ(terminal.screen.substr(terminal.screen.size() - expected.size()), expected)
         << terminal.screen;
@@ -362,8 +360,7 @@ std::size_t echo_position(const std::string& screen, std::size_t from, const std
     for (const std::string& prompt : {FIRST_PROMPT, SECOND_PROMPT}) {
         // (the line end before it may be the echo's)
         for (std::size_t at = screen.find("\n" + prompt, from == 0 ? 0 : from - 1);
-             at != std::string::npos;
-             at = screen.find("\n" + prompt, at + 1)) {
+             at != std::string::npos; at = screen.find("\n" + prompt, at + 1)) {
             const std::size_t end = at + 1 + prompt.size();
             if (screen.compare(end, echo.size(), echo) == 0) {
                 best = std::min(best, end);
