@@ -1,31 +1,37 @@
 # SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
-"""What the web page costs, in headless Chromium, opened from the file
-system as by a double-click:
+"""What the web page costs, opened from the file system as by a
+double-click, in headless Chromium, in Firefox (over WebDriver BiDi) or in
+WebKitGTK (under xvfb-run):
 
-- the bytes it loads (uncompressed, as the files are);
 - the time from navigation to the first prompt on the screen, beside a
   blank page's time to its load event, loaded in turn in the same run;
 - the time a paste of 1 MB of typo lines takes, to the screen laid out;
-- the main thread's work a minute while the page waits at a prompt.
+- a paste of 4,096 lines against one of 256, and a typed line's work
+  after 2,000 typos against the first's;
+- in Chromium, the bytes it loads and the main thread's work a minute while
+  the page waits at a prompt.
 
-    python3 bench/web_cost.py build-wasm/web/index.html [runs]
+    python3 bench/web_cost.py [--check] build-wasm/web/index.html [runs]
     python3 bench/web_cost.py --engine firefox build-wasm/web/index.html
     xvfb-run -a python3 bench/web_cost.py --engine webkit build-wasm/web/index.html
 
 In Firefox the first prompt is timed as in Chromium, by a probe run before
 the page's scripts; in WebKit, whose driver cannot run one, by the
 navigation's own timing (to DOMContentLoaded, by when the page's script has
-shown it). The bytes and the idle minute are measured in Chromium alone.
+shown it). With --check it fails when a figure is over the bound that
+docs/costs.md gives it for the engine, read from its table.
 
-The browser tests use the same measures, through these functions.
+The browser tests drive the page through some of these functions.
 """
 
 import argparse
 import json
 import os
 import pathlib
+import re
 import shutil
+import sys
 import statistics
 import subprocess
 import tempfile
@@ -48,6 +54,27 @@ new MutationObserver((changes, observer) => {
 }).observe(document, {subtree: true, childList: true, characterData: true});
 addEventListener("load", () => { window.__loaded = performance.now(); });
 """
+
+COSTS_MD = pathlib.Path(__file__).resolve().parent.parent / "docs" / "costs.md"
+ENGINES = ("chromium", "firefox", "webkit")
+BOUND = re.compile(r"(?:at most|under) ([0-9.]+) ?(x|ms|s)(?: \(\+ ([0-9.]+) ms\))?")
+
+
+def bounds(row):
+    """The bounds docs/costs.md's table of the page's times gives in the row
+    that begins so: for each engine that has one, (the limit, its unit, a
+    slack in ms)."""
+    for line in COSTS_MD.read_text().splitlines():
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+        if len(cells) == 1 + len(ENGINES) and cells[0].startswith(row):
+            found = {}
+            for engine, cell in zip(ENGINES, cells[1:]):
+                match = BOUND.fullmatch(cell)
+                if match:
+                    found[engine] = (float(match[1]), match[2], float(match[3] or 0))
+            return found
+    raise SystemExit(f"{COSTS_MD} states no bound for {row!r}")
+
 
 BIDI_DRIVER = pathlib.Path(__file__).resolve().parent.parent / "tests" / "bidi_driver.js"
 BLANK_PAGE = "<!doctype html><html lang=en><meta charset=utf-8><title>blank</title>\n"
@@ -242,11 +269,12 @@ def load_time(driver, url, wait_for):
         }})();""")
 
 
-def first_prompt(driver, page, runs):
+def first_prompt(driver, page, runs, log_files=False):
     """Medians and bests, in ms, of the page to its first prompt and of a
     blank page to its load, each loaded this many times after a few loads
-    to warm the browser up; and, in Chromium, the page's files. In Chromium
-    or in Firefox, which can both run the probe before the page's scripts."""
+    to warm the browser up; and, with log_files, the page's files (in a
+    Chromium started to log its requests). In Chromium or in Firefox, which
+    can both run the probe before the page's scripts."""
     chromium = not isinstance(driver, BidiFirefox)
     if chromium:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
@@ -260,10 +288,10 @@ def first_prompt(driver, page, runs):
         for url, wait_for in ((page.resolve().as_uri(), "prompt"), (blank.as_uri(), "load")):
             for _ in range(3):
                 load_time(driver, url, wait_for)
-            if chromium:
+            if log_files:
                 driver.get_log("performance")
             times[url] = [load_time(driver, url, wait_for) for _ in range(runs)]
-            if wait_for == "prompt" and chromium:
+            if wait_for == "prompt" and log_files:
                 files = loaded_bytes(driver)
     ours, theirs = times.values()
     return ((statistics.median(ours), min(ours)), (statistics.median(theirs), min(theirs)), files)
@@ -319,10 +347,52 @@ def megabyte_pastes(driver, page, times=3):
     page freshly loaded."""
     pastes = []
     for _ in range(times):
-        driver.get(page.resolve().as_uri())
-        wait_for_prompt(driver)
+        fresh_page(driver, page)
         pastes.append(paste(driver, MEGABYTE_OF_TYPOS))
     return pastes
+
+
+def fresh_page(driver, page):
+    driver.get(page.resolve().as_uri())
+    wait_for_prompt(driver)
+
+
+def paste_proportion(driver, page):
+    """Medians, in ms, of three pastes of 256 typo lines and of three of
+    4,096, taken in turn: a moment's load on the machine then weighs on
+    neither size alone."""
+    smalls, larges = [], []
+    for _ in range(3):
+        fresh_page(driver, page)
+        smalls.append(paste(driver, "abc\n" * 256))
+        fresh_page(driver, page)
+        larges.append(paste(driver, "abc\n" * 4096))
+    return statistics.median(smalls), statistics.median(larges)
+
+
+def typed_line_ms(driver, lines=20):
+    """The work, in ms, of typing a typo and Enter, the screen laid out
+    after each: the mean over this many lines."""
+    return driver.execute_script("""
+        const keys = document.getElementById("keys");
+        const start = performance.now();
+        for (let i = 0; i < arguments[0]; ++i) {
+            keys.value = "abc";
+            keys.dispatchEvent(new InputEvent("input", {bubbles: true}));
+            keys.dispatchEvent(new KeyboardEvent("keydown",
+                {key: "Enter", code: "Enter", bubbles: true, cancelable: true}));
+            void document.scrollingElement.scrollHeight;
+        }
+        return (performance.now() - start) / arguments[0];""", lines)
+
+
+def typed_line_growth(driver, page):
+    """A typed line's work, in ms, at first and after 2,000 typos pasted."""
+    fresh_page(driver, page)
+    typed_line_ms(driver, 5)
+    first = typed_line_ms(driver)
+    paste(driver, "abc\n" * 2000)
+    return first, typed_line_ms(driver)
 
 
 def idle_work(driver, seconds):
@@ -348,11 +418,88 @@ def wait_for_prompt(driver):
         time.sleep(0.01)
 
 
+def start_engine(args):
+    if args.engine == "chromium":
+        return start_browser(log_requests=False)
+    if args.engine == "firefox":
+        return BidiFirefox(args.node, str(pathlib.Path(args.puppeteer).resolve()), args.firefox)
+    return start_webkit(args.minibrowser, args.webkitdriver)
+
+
+def measure(args, page):
+    """Each figure of the engine, as (the row of docs/costs.md it answers to,
+    what it says, the figure, what it is held against, if anything: the
+    figure it is a multiple of)."""
+    figures = []
+    driver = start_engine(args)
+    try:
+        if args.engine == "webkit":
+            ours, blank = navigation_first_prompt(driver, page, args.runs)
+            timed = "to DOMContentLoaded"
+        else:
+            (ours, _), (blank, _), _ = first_prompt(driver, page, args.runs)
+            timed = "by a probe"
+        figures.append(("the first prompt", f"the page to its first prompt ({timed}) {ours:.1f} ms,"
+                        f" a blank page to its load {blank:.1f} ms: {ours / blank:.2f}x"
+                        f" (medians of {args.runs})", ours, blank))
+        pastes = megabyte_pastes(driver, page)
+        took = statistics.median(pastes)
+        figures.append(("a paste of 1 MB", f"a 1 MB paste of typo lines: {took:.0f} ms (median of"
+                        f" {len(pastes)}; best {min(pastes):.0f} ms)", took, None))
+        small, large = paste_proportion(driver, page)
+        figures.append(("a paste of 4,096 lines", f"4,096 lines pasted {large:.0f} ms, 256 lines"
+                        f" {small:.1f} ms (medians of 3)", large, small))
+        first, later = typed_line_growth(driver, page)
+        figures.append(("a typed line after 2,000 typos", f"a typed line {first:.2f} ms at first,"
+                        f" {later:.2f} ms after 2,000 typos", later, first))
+    finally:
+        driver.quit()
+    if args.engine == "chromium":
+        # The bytes in a browser that logs its requests; the idle minute in
+        # one of its own, that nothing before can leave work for.
+        driver = start_browser()
+        try:
+            _, _, files = first_prompt(driver, page, 1, log_files=True)
+        finally:
+            driver.quit()
+        figures.append(("bytes", f"bytes loaded {sum(files.values())}: " + ", ".join(
+            f"{name} {size}" for name, size in sorted(files.items())), None, None))
+        driver = start_browser(log_requests=False)
+        try:
+            fresh_page(driver, page)
+            idle = idle_work(driver, 60)
+        finally:
+            driver.quit()
+        figures.append(("main-thread work in the first minute", f"idle at a prompt: {idle:.3f} s"
+                        " of main-thread work in a minute", idle * 1000, None))
+    return figures
+
+
+def over_bound(engine, row, figure, base):
+    """What is wrong with the figure, against its row's bound for the
+    engine; None when it is within it or there is none."""
+    if figure is None:
+        return None
+    found = bounds(row).get(engine)
+    if found is None:
+        return None
+    limit, unit, slack = found
+    if unit == "x":
+        allowed = limit * base + slack
+        said = f"{limit}x {base:.2f} ms" + (f" + {slack} ms" if slack else "")
+    else:
+        allowed = limit * {"ms": 1, "s": 1000}[unit]
+        said = f"{limit} {unit}"
+    return None if figure <= allowed else f"{figure:.2f} ms against {said} ({allowed:.2f} ms)"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("page")
     parser.add_argument("runs", nargs="?", type=int, default=20)
-    parser.add_argument("--engine", choices=("chromium", "firefox", "webkit"), default="chromium")
+    parser.add_argument("--engine", choices=ENGINES, default="chromium")
+    parser.add_argument("--check", action="store_true",
+                        help="fail when a figure is over its bound in docs/costs.md")
     parser.add_argument("--node", default=shutil.which("node") or "node")
     parser.add_argument("--puppeteer", default="node_modules/puppeteer-core")
     parser.add_argument("--firefox", default=shutil.which("firefox-esr") or "firefox")
@@ -360,57 +507,14 @@ def main():
                         default="/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
     parser.add_argument("--webkitdriver", default=shutil.which("WebKitWebDriver") or "")
     args = parser.parse_args()
-    page = pathlib.Path(args.page)
-    if args.engine != "chromium":
-        other_engine(args, page)
-        return
-    runs = args.runs
-    driver = start_browser()
-    try:
-        (median, best), (blank_median, blank_best), files = first_prompt(driver, page, runs)
-        pastes = megabyte_pastes(driver, page)
-    finally:
-        driver.quit()
-    # In a browser of its own, that nothing before can leave work for.
-    driver = start_browser(log_requests=False)
-    try:
-        driver.get(page.resolve().as_uri())
-        wait_for_prompt(driver)
-        idle = idle_work(driver, 60)
-    finally:
-        driver.quit()
-    print(f"{'':32} {'bytes':>8} {'median ms':>10} {'best ms':>8}")
-    print(f"{'the page, to its first prompt':32} {sum(files.values()):>8} {median:>10.1f} "
-          f"{best:>8.1f}")
-    print(f"{'a blank page, to its load':32} {len(BLANK_PAGE):>8} {blank_median:>10.1f} "
-          f"{blank_best:>8.1f}")
-    print(f"first prompt against the blank page: {median / blank_median:.2f}x (median)")
-    print("files: " + ", ".join(f"{name} {size}" for name, size in sorted(files.items())))
-    print(f"a 1 MB paste of typo lines: {statistics.median(pastes):.0f} ms "
-          f"(median of {len(pastes)}; best {min(pastes):.0f} ms)")
-    print(f"idle at a prompt: {idle:.3f} s of main-thread work in a minute")
-
-
-def other_engine(args, page):
-    """Firefox (WebDriver BiDi) or WebKitGTK (under xvfb-run): the first
-    prompt (in WebKit by the navigation's timing), and the 1 MB paste."""
-    if args.engine == "firefox":
-        driver = BidiFirefox(args.node, str(pathlib.Path(args.puppeteer).resolve()), args.firefox)
-    else:
-        driver = start_webkit(args.minibrowser, args.webkitdriver)
-    try:
-        if args.engine == "firefox":
-            (ours, _), (blank, _), _ = first_prompt(driver, page, args.runs)
-        else:
-            ours, blank = navigation_first_prompt(driver, page, args.runs)
-        pastes = megabyte_pastes(driver, page)
-    finally:
-        driver.quit()
-    timed = "by the probe" if args.engine == "firefox" else "to DOMContentLoaded"
-    print(f"{args.engine}: the page to its first prompt ({timed}) {ours:.1f} ms, "
-          f"a blank page to its load {blank:.1f} ms: {ours / blank:.2f}x (medians of {args.runs})")
-    print(f"{args.engine}: a 1 MB paste of typo lines: {statistics.median(pastes):.0f} ms "
-          f"(median of {len(pastes)}; best {min(pastes):.0f} ms)")
+    failed = []
+    for row, said, figure, base in measure(args, pathlib.Path(args.page)):
+        wrong = over_bound(args.engine, row, figure, base)
+        print(f"{args.engine}: {said}" + (f"  OVER THE BOUND: {wrong}" if wrong else ""))
+        if wrong:
+            failed.append(row)
+    if args.check and failed:
+        sys.exit(f"{args.engine}: over the bounds of {COSTS_MD.name}: {', '.join(failed)}")
 
 
 if __name__ == "__main__":

@@ -31,8 +31,7 @@ from clipboard import (  # noqa: E402
     row_copy_report, row_focus, row_keys_off_the_answer, row_paste_where_keys_go,
     row_select_and_copy)
 from costs import (  # noqa: E402
-    row_first_prompt, row_idle, row_megabyte_paste, row_paste_cost_in_proportion,
-    row_typed_line_work_is_flat)
+    row_cursor_rests, row_large_paste_answered, row_megabyte_paste, row_page_bytes)
 from layout_print import (  # noqa: E402
     LayoutAndPrint, row_colours, row_lines_on_the_page, row_long_paste_in_view,
     row_newest_line_in_view, row_phone, row_print, row_resize_while_reading)
@@ -45,9 +44,8 @@ from terminal_keys import (  # noqa: E402
 PAGE_ROWS = [
     ("Home, Ctrl-Alt-D, a composition, markup as typed, CR line ends, two-byte characters",
      row_keys_a_terminal_does_otherwise),
-    ("a paste costs in proportion to its size", row_paste_cost_in_proportion),
-    ("a 1 MB paste is done in under 2 s, the newest 10,000 lines kept", row_megabyte_paste),
-    ("a typed line's work does not grow with the history", row_typed_line_work_is_flat),
+    ("a paste of 4,096 lines is answered line by line", row_large_paste_answered),
+    ("a 1 MB paste keeps the newest 10,000 lines, and builds no more", row_megabyte_paste),
     ("the newest line, the notice and the buttons stay in view", row_newest_line_in_view),
     ("a long paste leaves the newest line in view, lays out the blocks near the view alone, and"
      " the lines read in place when scrolled", row_long_paste_in_view),
@@ -74,9 +72,9 @@ PAGE_ROWS = [
      row_colours),
     ("a screen reader hears what the program shows, and the question", row_screen_reader),
     ("axe-core finds no violation at any stage, light or dark", row_accessibility_checked),
-    ("waiting at a prompt costs at most 0.1 s a minute", row_idle),
-    ("the first prompt within 2x a blank page's load (Firefox 2.5x, WebKit 3x)",
-     row_first_prompt),
+    ("the cursor rests a while after a key, and a key or the focus makes it blink",
+     row_cursor_rests),
+    ("the page loads under the bytes docs/costs.md gives it", row_page_bytes),
 ]
 
 
@@ -99,7 +97,7 @@ CHROMIUM_ONLY = {
     row_offline_when_served: f"the network's log and installability, through {DEVTOOLS}",
     row_colours: f"colour schemes, emulated through {DEVTOOLS}",
     row_accessibility_checked: f"colour schemes, emulated through {DEVTOOLS}",
-    row_idle: f"the main thread's work, measured in a Chromium of its own through {DEVTOOLS}",
+    row_page_bytes: f"the network's log, through {DEVTOOLS}",
 }
 
 

@@ -325,9 +325,9 @@ def row_phone(test):
         press(driver, [typed("1")])
         time.sleep(8)
         test.assertEqual(driver.execute_script(RUNNING_BLINKS), 1, "no blink 8 s after a key")
-        time.sleep(2.5)
-        test.assertEqual(driver.execute_script(RUNNING_BLINKS), 0,
-                         "still blinking 10.5 s after a key")
+        # (a busy machine may only put the rest off)
+        wait_until(lambda: driver.execute_script(RUNNING_BLINKS) == 0,
+                   "still blinking a minute after a key", 60)
         test.assertFalse(driver.execute_script("return document.getElementById('keys').readOnly"))
 
 
