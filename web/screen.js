@@ -191,8 +191,44 @@ const terminalScreen = (function () {
 
     // A window made shorter (or a phone turned) keeps the newest line in
     // view, as a terminal keeps its bottom line, unless the user has
-    // scrolled up to read.
-    window.addEventListener("resize", reveal);
+    // scrolled up to read: then a window made narrower or wider, which
+    // wraps every line anew, keeps the line in the middle of the view
+    // where it was in the view. The engines' own scroll anchoring does not
+    // always (Chromium's moved it by about a block, made 600 px wide) or is
+    // not there (WebKit).
+    let read = null;
+    let readTop = 0;
+    let readWidth = 0; // the screen's, when the line read was noted
+
+    // (A line of a block not laid out yet is no line to keep.)
+    function noteRead() {
+        read = null;
+        if (following) {
+            return;
+        }
+        const box = screen.getBoundingClientRect();
+        read = document.elementFromPoint(box.left + box.width / 2, innerHeight / 2)
+            ?.closest("#screen > div > div") ?? null;
+        if (read) {
+            readTop = read.getBoundingClientRect().top;
+            readWidth = box.width;
+        }
+    }
+
+    window.addEventListener("resize", () => {
+        reveal();
+        if (!following && read?.isConnected &&
+            screen.getBoundingClientRect().width !== readWidth) {
+            const moved = read.getBoundingClientRect().top - readTop;
+            if (moved !== 0) {
+                const page = scrolled();
+                page.scrollTop += moved;
+                revealedTop = page.scrollTop;
+            }
+            noteAnchor();
+        }
+        noteRead();
+    });
 
     // A block laid out late (above) may turn out taller or shorter than it
     // was reckoned: a long paste's blocks of long lines, say. Where the
@@ -248,6 +284,7 @@ const terminalScreen = (function () {
         if (page.scrollTop !== revealedTop) {
             following = page.scrollTop + page.clientHeight >= page.scrollHeight - 2;
             keepAnchor();
+            noteRead();
         }
     }, { passive: true });
 
@@ -260,13 +297,8 @@ const terminalScreen = (function () {
             toBottom();
         } else {
             keepAnchor();
+            noteRead(); // now that the lines in view may be laid out
         }
-    }
-
-    // And so whenever the screen's height has changed, laid out: a block
-    // laid out by the engine before the page did, a window made narrower.
-    if (typeof ResizeObserver === "function") {
-        new ResizeObserver(settle).observe(screen);
     }
 
     return {

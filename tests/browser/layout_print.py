@@ -76,10 +76,23 @@ SCROLLED_UP = """
     const fromFrame = arguments[0], distance = arguments[1], done = arguments[2];
     const line = document.elementFromPoint(100, innerHeight / 2);
     const top = line.getBoundingClientRect().top;
+    // How far the line has moved as each of the next frames is drawn,
+    // when nothing but the page's own work can have moved it since the
+    // last: a late layout the page set right only later shows in them.
+    const moves = [];
+    function frames(left) {
+        requestAnimationFrame(() => {
+            moves.push(Math.round(line.getBoundingClientRect().top - top));
+            if (left > 1) {
+                frames(left - 1);
+            } else {
+                setTimeout(() => done([line.getBoundingClientRect().top - top, moves]));
+            }
+        });
+    }
     function scroll() {
         document.scrollingElement.scrollTop -= distance;
-        requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() =>
-            done(line.getBoundingClientRect().top - top))));
+        frames(6);
     }
     if (fromFrame) {
         requestAnimationFrame(scroll);
@@ -122,18 +135,24 @@ def row_long_paste_in_view(test):
             test.assertEqual(blocks["skippable"], blocks["count"] - blocks["laid"],
                              f"{size}: blocks not laid out that the engine may not skip: {blocks}")
             for step in range(40):
-                moved = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, 200)
+                moved, frames = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, 200)
                 test.assertAlmostEqual(moved, 200, delta=1,
                                        msg=f"{size}: scrolled up 200 px, {step + 1} times")
+                test.assertTrue(all(abs(m - 200) <= 1 for m in frames),
+                                f"{size}: scrolled up 200 px, {step + 1} times, frame by frame:"
+                                f" {frames}")
             # Long lines, which wrap, make blocks far taller than reckoned.
             load_page(driver)
             press(driver, [pasted(LONG_LINES)])
             wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
                        f"{size}: after a paste of long lines the newest line is out of view", 2)
             for step in range(8):
-                moved = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, 1500)
+                moved, frames = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, 1500)
                 test.assertAlmostEqual(moved, 1500, delta=1,
                                        msg=f"{size}: scrolled up 1,500 px, {step + 1} times")
+                test.assertTrue(all(abs(m - 1500) <= 1 for m in frames),
+                                f"{size}: scrolled up 1,500 px, {step + 1} times, frame by frame:"
+                                f" {frames}")
     finally:
         driver.set_window_size(1000, 800)
 
@@ -146,11 +165,30 @@ MARK_LINE_READ = """
 LINE_READ_IN_VIEW = """
     const box = document.querySelector("[data-read]").getBoundingClientRect();
     return box.top >= 0 && box.bottom <= innerHeight;"""
+# Where the line read is as each frame is drawn, from now until asked.
+WATCH_LINE_READ = """
+    window.__frames = [];
+    (function watch() {
+        const box = document.querySelector("[data-read]").getBoundingClientRect();
+        window.__frames.push([Math.round(box.top), Math.round(box.bottom), innerHeight]);
+        window.__watching = requestAnimationFrame(watch);
+    })();"""
+FRAMES_WATCHED = """
+    cancelAnimationFrame(window.__watching);
+    return window.__frames;"""
 
 
 # 1,500 lines of 250 characters, which wrap: each block of the screen far
 # taller than reckoned.
 LONG_LINES = ("x" * 249 + "\n") * 1500
+
+
+def expect_line_read_kept(test, driver, where):
+    """The line read in view in every frame drawn since it was watched."""
+    frames = driver.execute_script(FRAMES_WATCHED)
+    test.assertTrue(all(top >= 0 and bottom <= height for top, bottom, height in frames),
+                    f"{where}: the line read left the view as the frames were drawn"
+                    f" (its top, bottom and the view's height): {frames}")
 
 
 def row_resize_while_reading(test):
@@ -179,14 +217,43 @@ def row_resize_while_reading(test):
         next_frame(driver)
         next_frame(driver)
         line = driver.execute_script(MARK_LINE_READ)
-        for size in ((1000, 600), (1000, 800), (1000, 500), (1000, 1000), (850, 800)):
+        for size in ((1000, 600), (1000, 800), (1000, 500), (1000, 1000), (850, 800), (600, 800)):
+            driver.execute_script(WATCH_LINE_READ)
             driver.set_window_size(*size)
             next_frame(driver)
             next_frame(driver)
             test.assertTrue(driver.execute_script(LINE_READ_IN_VIEW),
                             f"{size}: the line read ({line!r}) left the view")
+            # and in no frame between
+            expect_line_read_kept(test, driver, f"{size}")
             test.assertFalse(driver.execute_script(CURSOR_IN_VIEW),
                              f"{size}: a resize pulled the reader to the newest line")
+        # A megabyte of such lines, read a quarter, half and three quarters
+        # of the way down: made narrower, then wider again.
+        driver.set_window_size(1000, 800)
+        load_page(driver)
+        press(driver, [pasted(("y" * 249 + "\n") * 4000)])
+        wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
+                   "after a paste of 1 MB of long lines the newest line is out of view", 5)
+        for fraction in (0.25, 0.5, 0.75):
+            driver.set_window_size(1000, 800)
+            driver.execute_script("const page = document.scrollingElement;"
+                                  "page.scrollTop = arguments[0] *"
+                                  " (page.scrollHeight - page.clientHeight)", fraction)
+            next_frame(driver)
+            next_frame(driver)
+            driver.execute_script("document.querySelector('[data-read]')?.removeAttribute("
+                                  "'data-read')")
+            line = driver.execute_script(MARK_LINE_READ)
+            for size in ((600, 800), (1000, 800)):
+                driver.execute_script(WATCH_LINE_READ)
+                driver.set_window_size(*size)
+                next_frame(driver)
+                next_frame(driver)
+                test.assertTrue(driver.execute_script(LINE_READ_IN_VIEW),
+                                f"{fraction} of the way down, {size}: the line read ({line!r})"
+                                " left the view")
+                expect_line_read_kept(test, driver, f"{fraction} of the way down, {size}")
     finally:
         driver.set_window_size(1000, 800)
 
