@@ -34,7 +34,8 @@ from costs import (  # noqa: E402
     row_cursor_rests, row_large_paste_answered, row_megabyte_paste, row_page_bytes)
 from layout_print import (  # noqa: E402
     LayoutAndPrint, row_colours, row_lines_on_the_page, row_long_paste_in_view,
-    row_newest_line_in_view, row_phone, row_print, row_resize_while_reading)
+    row_newest_line_in_view, row_phone, row_print, row_resize_while_reading,
+    row_scrollback_by_keys)
 from served import (  # noqa: E402
     ServedFiles, row_index_html_alone, row_new_build_when_served, row_offline_when_served)
 from terminal_keys import (  # noqa: E402
@@ -47,6 +48,8 @@ PAGE_ROWS = [
     ("a paste of 4,096 lines is answered line by line", row_large_paste_answered),
     ("a 1 MB paste keeps the newest 10,000 lines, and builds no more", row_megabyte_paste),
     ("the newest line, the notice and the buttons stay in view", row_newest_line_in_view),
+    ("Page Up, Page Down, Ctrl-Home and Ctrl-End read the scrollback from the answer",
+     row_scrollback_by_keys),
     ("a long paste leaves the newest line in view, lays out the blocks near the view alone, and"
      " the lines read in place when scrolled", row_long_paste_in_view),
     ("a resize keeps the newest line in view, or the line read when scrolled up",

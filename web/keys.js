@@ -27,6 +27,12 @@ const lineDiscipline = (function () {
             selectionAndCopy.selectScreen();
             return;
         }
+        const scroll = scrollsBack(event);
+        if (scroll !== null) {
+            event.preventDefault();
+            terminalScreen.scrollBack(scroll);
+            return;
+        }
         if (!session.running()) {
             if (endsLine(event)) {
                 event.preventDefault();

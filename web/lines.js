@@ -94,6 +94,23 @@ function movesCaret(key) {
     return KEYS_THAT_MOVE.includes(key.key);
 }
 
+// A key that scrolls the scrollback, as at a terminal, where the answer
+// has the keys: Page Up and Page Down (with Shift too), and Ctrl-Home and
+// Ctrl-End to the oldest line and back to the newest. What it does, or
+// null.
+function scrollsBack(key) {
+    if (key.altKey || key.metaKey) {
+        return null;
+    }
+    if ((key.key === "PageUp" || key.key === "PageDown") && !key.ctrlKey) {
+        return key.key === "PageUp" ? "page up" : "page down";
+    }
+    if ((key.key === "Home" || key.key === "End") && key.ctrlKey && !key.shiftKey) {
+        return key.key === "Home" ? "oldest" : "newest";
+    }
+    return null;
+}
+
 // A key that types into the line, with no modifier: a character,
 // Backspace or Enter. Such a key, typed with nothing focused, goes to the
 // answer.

@@ -7,6 +7,9 @@ const terminalScreen = (function () {
     const SCROLLBACK = 10000;
     // What a screen reader is given of one turn's output, at most.
     const SPOKEN_LINES = 30;
+    // A page up or down scrolls by this much of the view, keeping a few
+    // lines of the last in view, as the engines' own Page Up does.
+    const PAGE_STEP = 0.875;
 
     const screen = document.getElementById("screen");
     const spoken = document.getElementById("spoken");
@@ -316,6 +319,21 @@ const terminalScreen = (function () {
         echo(text) {
             typed.textContent = text;
             reveal();
+        },
+        // A key of the scrollback's (scrollsBack): a page up or down, the
+        // oldest line or the newest. Only a scroll to the bottom follows
+        // the newest line again (the scroll's own event says so), or a
+        // typed key.
+        scrollBack(how) {
+            const page = scrolled();
+            const step = Math.round(page.clientHeight * PAGE_STEP);
+            if (how === "page up") {
+                page.scrollTop -= step;
+            } else if (how === "page down") {
+                page.scrollTop += step;
+            } else {
+                page.scrollTop = how === "oldest" ? 0 : page.scrollHeight;
+            }
         },
         // The focus: blinking starts again, as at a terminal.
         blink() {

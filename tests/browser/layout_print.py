@@ -12,12 +12,14 @@ import tempfile
 import time
 import zlib
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 from common import (ARGS, RUNNING_BLINKS, contrast, cursor_style, emulated, in_view, load_page,
     luminance, next_frame, page_screen, pasted, press, rgb, screen_text, text_box, typed,
     wait_until)
-from common import GAS_RATE, HEADING, NOT_A_NUMBER
+from common import FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER
 
 
 def png_pixels(png):
@@ -256,6 +258,57 @@ def row_resize_while_reading(test):
                 expect_line_read_kept(test, driver, f"{fraction} of the way down, {size}")
     finally:
         driver.set_window_size(1000, 800)
+
+
+def row_scrollback_by_keys(test):
+    # With the answer holding the keys, as after every key: Page Up and
+    # Shift-Page Up read back a page at a time, Page Down comes back,
+    # Ctrl-Home goes to the oldest line and Ctrl-End to the newest; none of
+    # them types; the next typed key brings the newest line back.
+    driver = test.driver
+    load_page(driver)
+    press(driver, [pasted("abc\n" * 300)])
+    next_frame(driver)
+    test.assertEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
+    view = driver.execute_script("return document.scrollingElement.clientHeight")
+
+    def top():
+        return driver.execute_script("return document.scrollingElement.scrollTop")
+
+    def key(name, *modifiers):
+        actions = ActionChains(driver)
+        for modifier in modifiers:
+            actions.key_down(modifier)
+        actions.send_keys(name)
+        for modifier in reversed(modifiers):
+            actions.key_up(modifier)
+        actions.perform()
+        next_frame(driver)
+
+    newest = top()
+    test.assertGreater(newest, 3 * view)
+    for name, modifiers, what in ((Keys.PAGE_UP, (), "Page Up"),
+                                  (Keys.PAGE_UP, (Keys.SHIFT,), "Shift-Page Up")):
+        before = top()
+        key(name, *modifiers)
+        test.assertTrue(view / 2 <= before - top() <= view, f"{what}: {before} to {top()}")
+        test.assertFalse(driver.execute_script(CURSOR_IN_VIEW), what)
+    before = top()
+    key(Keys.PAGE_DOWN, Keys.SHIFT)
+    test.assertTrue(view / 2 <= top() - before <= view, f"Shift-Page Down: {before} to {top()}")
+    key(Keys.PAGE_DOWN)
+    test.assertGreater(top(), before, "Page Down")
+    key(Keys.HOME, Keys.CONTROL)
+    test.assertEqual(top(), 0, "Ctrl-Home")
+    key(Keys.END, Keys.CONTROL)
+    test.assertTrue(driver.execute_script(CURSOR_IN_VIEW), "Ctrl-End")
+    key(Keys.PAGE_UP)
+    test.assertFalse(driver.execute_script(CURSOR_IN_VIEW), "Page Up")
+    test.assertTrue(screen_text(driver).endswith(FIRST_PROMPT), "a scroll key typed something")
+    press(driver, [typed("1")])
+    next_frame(driver)
+    test.assertTrue(driver.execute_script(CURSOR_IN_VIEW), "a key after Page Up")
+    test.assertTrue(screen_text(driver).endswith(FIRST_PROMPT + "1"))
 
 
 def row_newest_line_in_view(test):

@@ -155,3 +155,27 @@ test("the keys a terminal gives a meaning", () => {
         assert.equal(lines.composing(event), composing, name);
     }
 });
+
+test("the keys that scroll the scrollback, as at a terminal", () => {
+    const key = (name, modifiers = {}) => ({
+        key: name, ctrlKey: false, altKey: false, metaKey: false, shiftKey: false, ...modifiers,
+    });
+    const table = [
+        [key("PageUp"), "page up"],
+        [key("PageUp", { shiftKey: true }), "page up"],
+        [key("PageDown"), "page down"],
+        [key("PageDown", { shiftKey: true }), "page down"],
+        [key("Home", { ctrlKey: true }), "oldest"],
+        [key("End", { ctrlKey: true }), "newest"],
+        // the browser's own: Ctrl-Page Up changes tabs; the rest select
+        [key("PageUp", { ctrlKey: true }), null],
+        [key("PageDown", { altKey: true }), null],
+        [key("Home"), null],
+        [key("End"), null],
+        [key("End", { ctrlKey: true, shiftKey: true }), null],
+        [key("ArrowUp"), null],
+    ];
+    for (const [event, scrolls] of table) {
+        assert.equal(lines.scrollsBack(event), scrolls, JSON.stringify(event));
+    }
+});
