@@ -5,14 +5,16 @@
 # keeps, only when the worker's own bytes change. A change to anything the
 # page is made of must change the worker; the same sources must give the
 # same worker.
-#   page_update_test.sh NODE ASSEMBLE_JS MODULE_WASM SOURCE_DIR WORK_DIR
+#   page_update_test.sh NODE ASSEMBLE_JS ESBUILD MODULE_WASM SOURCE_DIR WORK_DIR
 set -eu
-node=$1 assemble=$2 wasm=$3 source=$4 work=$5
+node=$1 assemble=$2 esbuild=$3 wasm=$4 source=$5 work=$6
 rm -rf "$work"
 mkdir -p "$work"
 
-# Assembles the page from a copy of the sources with one file changed by a
-# line end at its end (or none): build NAME FILE.
+# Assembles the page from a copy of the sources with one file changed (or
+# none): build NAME FILE. A module gets a statement more, which the bundle
+# keeps (a line end alone it drops, rightly leaving the page as it was);
+# any other file a line end at its end.
 build() {
     cp -R "$source" "$work/$1-source"
     mkdir "$work/$1-module"
@@ -21,18 +23,19 @@ build() {
     case $2 in
     none) ;;
     module) printf '\n' >>"$module" ;;
+    *.js) printf 'globalThis.changed = 1;\n' >>"$work/$1-source/$2" ;;
     *) printf '\n' >>"$work/$1-source/$2" ;;
     esac
-    "$node" "$assemble" "$module" "$work/$1-source" "$work/$1" \
+    "$node" "$assemble" "$esbuild" "$module" "$work/$1-source" "$work/$1" \
         favicon.svg vesprandel.webmanifest
 }
 
 build first none
 build again none
 cmp "$work/first/service-worker.js" "$work/again/service-worker.js"
-# The script's parts, as index.html names them.
-parts=$("$node" "$assemble" --parts "$source")
-[ -n "$parts" ] || { echo "index.html names no part of the script" >&2; exit 1; }
+# The script's modules: every script of the page's but the build's own.
+parts=$(cd "$source" && ls -- *.js | grep -v '^assemble\.js$')
+[ -n "$parts" ] || { echo "the page has no module" >&2; exit 1; }
 for changed in module index.html $parts vesprandel.css favicon.svg vesprandel.webmanifest; do
     build "$changed" "$changed"
     if cmp -s "$work/first/service-worker.js" "$work/$changed/service-worker.js"; then

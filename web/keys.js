@@ -1,135 +1,147 @@
 // The line discipline, as a terminal's: the line being typed (the answer
 // field's value), echoed as it is typed, edited by Backspace, handed over
 // at Enter or as it stands at Ctrl-D; pastes, which hand over each line
-// they complete; and keys typed while an input method composes, which
-// type nothing yet.
-const lineDiscipline = (function () {
-    const keys = document.getElementById("keys");
+// they complete; keys typed while an input method composes, which type
+// nothing yet; and a click anywhere (but on a button), which gives the
+// keys back to the answer.
+import * as focusAndCursor from "./focus.js";
+import {
+    composing, endsInput, endsLine, erased, movesCaret, pasteParts, scrollsBack, selectsAll,
+    typedLine, typesIntoLine,
+} from "./lines.js";
+import * as selectionAndCopy from "./selection.js";
+import * as session from "./session.js";
+import * as terminalScreen from "./screen.js";
+import * as view from "./view.js";
 
-    function clear() {
-        keys.value = "";
-        terminalScreen.echo("");
+const keys = document.getElementById("keys");
+
+// The line as typed, echoed for good and handed over: with its line end
+// at Enter, as it stands at Ctrl-D.
+function enterLine(lineEnd) {
+    const line = keys.value;
+    session.clearAnswer();
+    terminalScreen.show(line + lineEnd);
+    session.hand(line + lineEnd, lineEnd === "");
+    session.turnDone();
+}
+
+function onKeyInField(event) {
+    if (selectsAll(event)) {
+        event.preventDefault();
+        selectionAndCopy.selectScreen();
+        return;
     }
-
-    // The line as typed, echoed for good and handed over: with its line end
-    // at Enter, as it stands at Ctrl-D.
-    function enterLine(lineEnd) {
-        const line = keys.value;
-        clear();
-        terminalScreen.show(line + lineEnd);
-        session.hand(line + lineEnd, lineEnd === "");
-        session.turnDone();
+    const scroll = scrollsBack(event);
+    if (scroll !== null) {
+        event.preventDefault();
+        view.scrollBack(scroll);
+        return;
     }
-
-    function onKeyInField(event) {
-        if (selectsAll(event)) {
-            event.preventDefault();
-            selectionAndCopy.selectScreen();
-            return;
-        }
-        const scroll = scrollsBack(event);
-        if (scroll !== null) {
-            event.preventDefault();
-            terminalScreen.scrollBack(scroll);
-            return;
-        }
-        if (!session.running()) {
-            if (endsLine(event)) {
-                event.preventDefault();
-                session.again();
-            }
-            return;
-        }
+    if (!session.running()) {
         if (endsLine(event)) {
             event.preventDefault();
-            focusAndCursor.wake();
-            enterLine("\n");
-        } else if (endsInput(event)) {
-            event.preventDefault();
-            focusAndCursor.wake();
-            if (keys.value === "") {
-                session.end();
-                session.turnDone();
-            } else {
-                enterLine("");
-            }
-        } else if (movesCaret(event)) {
-            event.preventDefault(); // a line is edited at its end only
+            session.again();
         }
+        return;
     }
-
-    function onInput() {
-        if (!session.running()) {
-            keys.value = "";
-            return;
-        }
-        const line = typedLine(keys.value);
-        if (line !== keys.value) {
-            keys.value = line;
-        }
-        focusAndCursor.wake();
-        terminalScreen.echo(line);
-    }
-
-    document.addEventListener("keydown", (event) => {
-        if (event.target === keys) {
-            focusAndCursor.rouse();
-        }
-        if (composing(event) || !session.started()) {
-            return;
-        }
-        if (event.target === keys) {
-            onKeyInField(event);
-            return;
-        }
-        // Keys typed with nothing focused (after Tab, or once the screen
-        // has been selected) go to the answer again. Buttons keep theirs.
-        if (event.target !== document.body || !typesIntoLine(event)) {
-            return;
-        }
-        focusAndCursor.giveKeys();
-        if (event.key.length === 1) {
-            event.preventDefault();
-            keys.value += event.key;
-            onInput();
-        } else if (event.key === "Backspace") {
-            event.preventDefault();
-            keys.value = erased(keys.value);
-            onInput();
-        } else {
-            onKeyInField(event);
-        }
-    });
-
-    keys.addEventListener("input", onInput);
-
-    // A paste hands over each line it completes. A terminal echoes all of
-    // it at once, and the program then reads it a line at a time; what
-    // follows the last line end stays typed. A paste goes where typed keys
-    // go: to the answer, wherever the focus is (after Tab, or once text of
-    // the screen has been selected), but for the buttons'.
-    document.addEventListener("paste", (event) => {
-        if (!session.started() || (event.target !== keys && event.target.closest("button"))) {
-            return;
-        }
+    if (endsLine(event)) {
         event.preventDefault();
-        if (event.target !== keys) {
-            focusAndCursor.giveKeys();
-        }
-        if (!session.running()) {
-            return;
-        }
-        const { complete, rest } = pasteParts(keys.value, event.clipboardData.getData("text"));
-        clear();
         focusAndCursor.wake();
-        terminalScreen.show(complete);
-        session.hand(complete, false);
-        if (session.running()) {
-            keys.value = rest;
-            terminalScreen.echo(rest);
+        enterLine("\n");
+    } else if (endsInput(event)) {
+        event.preventDefault();
+        focusAndCursor.wake();
+        if (keys.value === "") {
+            session.end();
+            session.turnDone();
+        } else {
+            enterLine("");
         }
-        session.turnDone();
-    });
+    } else if (movesCaret(event)) {
+        event.preventDefault(); // a line is edited at its end only
+    }
+}
 
-    return { clear };
-})();
+function onInput() {
+    if (!session.running()) {
+        keys.value = "";
+        return;
+    }
+    const line = typedLine(keys.value);
+    if (line !== keys.value) {
+        keys.value = line;
+    }
+    focusAndCursor.wake();
+    terminalScreen.echo(line);
+}
+
+document.addEventListener("keydown", (event) => {
+    if (event.target === keys) {
+        focusAndCursor.rouse();
+    }
+    if (composing(event) || !session.started()) {
+        return;
+    }
+    if (event.target === keys) {
+        onKeyInField(event);
+        return;
+    }
+    // Keys typed with nothing focused (after Tab, or once the screen
+    // has been selected) go to the answer again. Buttons keep theirs.
+    if (event.target !== document.body || !typesIntoLine(event)) {
+        return;
+    }
+    focusAndCursor.giveKeys();
+    if (event.key.length === 1) {
+        event.preventDefault();
+        keys.value += event.key;
+        onInput();
+    } else if (event.key === "Backspace") {
+        event.preventDefault();
+        keys.value = erased(keys.value);
+        onInput();
+    } else {
+        onKeyInField(event);
+    }
+});
+
+keys.addEventListener("input", onInput);
+
+// A paste hands over each line it completes. A terminal echoes all of
+// it at once, and the program then reads it a line at a time; what
+// follows the last line end stays typed. A paste goes where typed keys
+// go: to the answer, wherever the focus is (after Tab, or once text of
+// the screen has been selected), but for the buttons'.
+document.addEventListener("paste", (event) => {
+    if (!session.started() || (event.target !== keys && event.target.closest("button"))) {
+        return;
+    }
+    event.preventDefault();
+    if (event.target !== keys) {
+        focusAndCursor.giveKeys();
+    }
+    if (!session.running()) {
+        return;
+    }
+    const { complete, rest } = pasteParts(keys.value, event.clipboardData.getData("text"));
+    session.clearAnswer();
+    focusAndCursor.wake();
+    terminalScreen.show(complete);
+    session.hand(complete, false);
+    if (session.running()) {
+        keys.value = rest;
+        terminalScreen.echo(rest);
+    }
+    session.turnDone();
+});
+
+// A click anywhere but on a button gives the keys back, unless it ends a
+// drag that selects.
+document.addEventListener("click", (event) => {
+    if (!session.started() || event.target.closest("button") !== null ||
+        focusAndCursor.keepsSelection(event)) {
+        return;
+    }
+    focusAndCursor.giveKeys();
+});

@@ -6,7 +6,7 @@
 // Where the newest `limit` lines of the pieces begin, if the pieces
 // ([text, ...] pairs) hold more: [piece, offset], or null. It reads from
 // the end, so a long paste costs only the lines it keeps.
-function newestLinesStart(pieces, limit) {
+export function newestLinesStart(pieces, limit) {
     let ends = 0;
     for (let i = pieces.length - 1; i >= 0; --i) {
         const text = pieces[i][0];
@@ -26,14 +26,14 @@ function newestLinesStart(pieces, limit) {
 // What a screen reader is given of what the program said in a turn: its
 // newest `limit` lines and the line it ends on (the question asked), or
 // "" when it said nothing but white space.
-function spokenText(said, limit) {
+export function spokenText(said, limit) {
     return said.join("").split("\n").slice(-limit - 1).join("\n").trim();
 }
 
 // What is kept of a turn's pieces for the screen reader, so that a long
 // paste keeps little: of many pieces, those that hold the lines
 // spokenText gives of them, from the piece with the line end before them.
-function keptSaid(said, limit) {
+export function keptSaid(said, limit) {
     if (said.length <= 4 * limit) {
         return said;
     }
@@ -52,7 +52,7 @@ function keptSaid(said, limit) {
 // A paste after what is typed already: the lines it completes, with their
 // line ends as a terminal reads them (CR LF and CR are LF), and what
 // follows the last line end, which stays typed.
-function pasteParts(typed, pasted) {
+export function pasteParts(typed, pasted) {
     const text = (typed + pasted).replace(/\r\n?/g, "\n");
     const last = text.lastIndexOf("\n");
     return { complete: text.slice(0, last + 1), rest: text.slice(last + 1) };
@@ -60,29 +60,29 @@ function pasteParts(typed, pasted) {
 
 // The line the field holds: an input method or a drop may put line ends
 // into it, which only Enter hands over.
-function typedLine(value) {
+export function typedLine(value) {
     return value.replace(/[\r\n]/g, "");
 }
 
-function ctrlOnly(key) {
+export function ctrlOnly(key) {
     return key.ctrlKey && !key.altKey && !key.metaKey;
 }
 
 // Enter ends the line, and so do Ctrl-J (a line feed) and Ctrl-M (a
 // carriage return), as at a terminal. A key is a keydown event, or
 // anything with its key and modifier fields.
-function endsLine(key) {
+export function endsLine(key) {
     return key.key === "Enter" ||
         (ctrlOnly(key) && (key.key.toLowerCase() === "j" || key.key.toLowerCase() === "m"));
 }
 
 // Ctrl-D: the line as it stands, or the end of the input on an empty one.
-function endsInput(key) {
+export function endsInput(key) {
     return ctrlOnly(key) && key.key.toLowerCase() === "d";
 }
 
 // Ctrl-A, or Cmd-A: the screen selected, to copy it.
-function selectsAll(key) {
+export function selectsAll(key) {
     return (ctrlOnly(key) || key.metaKey) && key.key.toLowerCase() === "a";
 }
 
@@ -90,7 +90,7 @@ function selectsAll(key) {
 const KEYS_THAT_MOVE = ["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End",
     "PageUp", "PageDown"];
 
-function movesCaret(key) {
+export function movesCaret(key) {
     return KEYS_THAT_MOVE.includes(key.key);
 }
 
@@ -98,7 +98,7 @@ function movesCaret(key) {
 // has the keys: Page Up and Page Down (with Shift too), and Ctrl-Home and
 // Ctrl-End to the oldest line and back to the newest. What it does, or
 // null.
-function scrollsBack(key) {
+export function scrollsBack(key) {
     if (key.altKey || key.metaKey) {
         return null;
     }
@@ -114,7 +114,7 @@ function scrollsBack(key) {
 // A key that types into the line, with no modifier: a character,
 // Backspace or Enter. Such a key, typed with nothing focused, goes to the
 // answer.
-function typesIntoLine(key) {
+export function typesIntoLine(key) {
     return (key.key.length === 1 || key.key === "Enter" || key.key === "Backspace") &&
         !key.ctrlKey && !key.altKey && !key.metaKey;
 }
@@ -122,12 +122,12 @@ function typesIntoLine(key) {
 // An input method is composing: the key types nothing yet. Safari sends
 // the Enter that ends a composition with keyCode 229 and isComposing
 // false.
-function composing(key) {
+export function composing(key) {
     return key.isComposing || key.keyCode === 229;
 }
 
 // The line with its last character erased, a character being a code
 // point, as a terminal erases it.
-function erased(line) {
+export function erased(line) {
     return Array.from(line).slice(0, -1).join("");
 }

@@ -6,7 +6,7 @@
 // The module from its base64 text, ready: compiled at once, since it is
 // small, which shows the first prompt sooner than compiling it in the
 // background. A module that cannot start throws.
-function startModule(base64) {
+export function startModule(base64) {
     const imports = {
         wasi_snapshot_preview1: {
             proc_exit() {
@@ -35,7 +35,7 @@ function decodeBase64(text) {
 // What the dialogue has said since it was last asked, as [text, isMessage]
 // runs: standard output, and its messages (the console program's standard
 // error). The runs' ends are byte offsets into UTF-8.
-function takeRuns(dialogue, decoder) {
+export function takeRuns(dialogue, decoder) {
     const length = dialogue.web_output_length();
     const count = dialogue.web_run_count();
     const buffer = dialogue.memory.buffer;
@@ -55,7 +55,7 @@ function takeRuns(dialogue, decoder) {
 }
 
 // A new run of the dialogue, from its banner to its first question.
-function startRun(dialogue, decoder) {
+export function startRun(dialogue, decoder) {
     dialogue.web_start();
     return takeRuns(dialogue, decoder);
 }
@@ -63,7 +63,7 @@ function startRun(dialogue, decoder) {
 // Bytes as typed or pasted, through the terminal's line discipline, a
 // buffer at a time: the runs the dialogue said. What follows the end of
 // the dialogue is not handed over.
-function typeBytes(dialogue, bytes, decoder) {
+export function typeBytes(dialogue, bytes, decoder) {
     const capacity = dialogue.web_input_capacity();
     const runs = [];
     for (let at = 0; at < bytes.length && !dialogue.web_ended();) {
@@ -80,7 +80,7 @@ function typeBytes(dialogue, bytes, decoder) {
 
 // The end of the input, as Ctrl-D on an empty line gives it (or after a
 // line handed over as it stands).
-function endInput(dialogue, decoder) {
+export function endInput(dialogue, decoder) {
     dialogue.web_end_line();
     return takeRuns(dialogue, decoder);
 }
@@ -88,7 +88,7 @@ function endInput(dialogue, decoder) {
 // The report, in the dialogue's last call, which printed it: the heading
 // and the seven figures, without the questions that a paste's output
 // runs on from.
-function takeReport(dialogue, decoder) {
+export function takeReport(dialogue, decoder) {
     const length = dialogue.web_output_length();
     const start = dialogue.web_report_start();
     return decoder.decode(new Uint8Array(dialogue.memory.buffer, dialogue.web_output_text() + start,

@@ -2,110 +2,122 @@
 // running, its last report, and the notice and buttons around the screen.
 // It hands the dialogue what the line discipline has made of the keys, and
 // the screen what the dialogue says back.
-const session = (function () {
-    const ENDED_NAME = "The program has ended: Enter runs it again";
+import * as focusAndCursor from "./focus.js";
+import { endInput, startRun, takeReport, typeBytes } from "./program.js";
+import * as terminalScreen from "./screen.js";
 
-    const keys = document.getElementById("keys");
-    const notice = document.getElementById("notice");
-    const again = document.getElementById("again");
-    const copy = document.getElementById("copy");
-    const encoder = new TextEncoder();
-    const decoder = new TextDecoder();
+const ENDED_NAME = "The program has ended: Enter runs it again";
 
-    let dialogue = null; // the module's exports
-    let running = false;
-    let report = ""; // the last report, as shown
+const keys = document.getElementById("keys");
+const notice = document.getElementById("notice");
+const againButton = document.getElementById("again");
+const copyButton = document.getElementById("copy");
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
-    function stop() {
-        running = false;
-        terminalScreen.ended();
-        notice.textContent = "The program has ended. Press Enter or the button to run it again.";
-        again.hidden = false;
-        copy.hidden = report === "";
-    }
+let dialogue = null; // the module's exports
+let isRunning = false;
+let lastReport = ""; // the last report, as shown
 
-    // What the dialogue said, onto the screen; and the end of the run, if
-    // it has ended.
-    function take(runs) {
-        terminalScreen.showRuns(runs);
-        if (dialogue.web_ended()) {
-            if (dialogue.web_report_printed()) {
-                report = takeReport(dialogue, decoder);
-            }
-            stop();
+function stop() {
+    isRunning = false;
+    terminalScreen.ended();
+    notice.textContent = "The program has ended. Press Enter or the button to run it again.";
+    againButton.hidden = false;
+    copyButton.hidden = lastReport === "";
+}
+
+// What the dialogue said, onto the screen; and the end of the run, if
+// it has ended.
+function take(runs) {
+    terminalScreen.showRuns(runs);
+    if (dialogue.web_ended()) {
+        if (dialogue.web_report_printed()) {
+            lastReport = takeReport(dialogue, decoder);
         }
+        stop();
     }
+}
 
-    // The end of a turn: the text onto the screen, the field named by the
-    // question it answers.
-    function turnDone() {
-        terminalScreen.turnDone();
-        keys.setAttribute("aria-label", running ? terminalScreen.lineShown().trim() : ENDED_NAME);
+// The end of a turn: the text onto the screen, the field named by the
+// question it answers.
+export function turnDone() {
+    terminalScreen.turnDone();
+    keys.setAttribute("aria-label", isRunning ? terminalScreen.lineShown().trim() : ENDED_NAME);
+}
+
+// One dialogue per run, as at each start of the program, below what
+// the last run left on the screen.
+function start(first) {
+    terminalScreen.newRun();
+    notice.textContent = "";
+    againButton.hidden = true;
+    copyButton.hidden = true;
+    clearAnswer();
+    lastReport = "";
+    isRunning = true;
+    take(startRun(dialogue, decoder));
+    // At the first start, the field's autofocus gives it the focus
+    // when the page is first drawn, without an extra layout before.
+    if (!first) {
+        focusAndCursor.giveKeys();
     }
+    focusAndCursor.wake();
+    turnDone();
+}
 
-    // One dialogue per run, as at each start of the program, below what
-    // the last run left on the screen.
-    function start(first) {
-        terminalScreen.newRun();
-        notice.textContent = "";
-        again.hidden = true;
-        copy.hidden = true;
-        lineDiscipline.clear();
-        report = "";
-        running = true;
-        take(startRun(dialogue, decoder));
-        // At the first start, the field's autofocus gives it the focus
-        // when the page is first drawn, without an extra layout before.
-        if (!first) {
-            focusAndCursor.giveKeys();
-        }
-        focusAndCursor.wake();
-        turnDone();
+againButton.addEventListener("click", (event) => {
+    if (!isRunning) {
+        focusAndCursor.restarted(event.timeStamp);
+        start(false);
+    } else {
+        focusAndCursor.giveKeys();
     }
+});
 
-    again.addEventListener("click", (event) => {
-        if (!running) {
-            focusAndCursor.restarted(event.timeStamp);
-            start(false);
-        } else {
-            focusAndCursor.giveKeys();
-        }
-    });
+// The first run, once the module has started.
+export function begin(module) {
+    dialogue = module;
+    notice.textContent = "";
+    start(true);
+}
 
-    return {
-        // The first run, once the module has started.
-        begin(module) {
-            dialogue = module;
-            notice.textContent = "";
-            start(true);
-        },
-        again() {
-            start(false);
-        },
-        started() {
-            return dialogue !== null;
-        },
-        running() {
-            return running;
-        },
-        report() {
-            return report;
-        },
-        notify(text) {
-            notice.textContent = text;
-        },
-        // Text for the dialogue, as the line discipline hands it over,
-        // with the end of the input after it if asked and still running.
-        hand(text, thenEnd) {
-            take(typeBytes(dialogue, encoder.encode(text), decoder));
-            if (thenEnd && running) {
-                take(endInput(dialogue, decoder));
-            }
-        },
-        // The end of the input, at once.
-        end() {
-            take(endInput(dialogue, decoder));
-        },
-        turnDone,
-    };
-})();
+export function again() {
+    start(false);
+}
+
+export function started() {
+    return dialogue !== null;
+}
+
+export function running() {
+    return isRunning;
+}
+
+export function report() {
+    return lastReport;
+}
+
+export function notify(text) {
+    notice.textContent = text;
+}
+
+// Text for the dialogue, as the line discipline hands it over, with the
+// end of the input after it if asked and still running.
+export function hand(text, thenEnd) {
+    take(typeBytes(dialogue, encoder.encode(text), decoder));
+    if (thenEnd && isRunning) {
+        take(endInput(dialogue, decoder));
+    }
+}
+
+// The end of the input, at once.
+export function end() {
+    take(endInput(dialogue, decoder));
+}
+
+// The answer emptied, and its echo.
+export function clearAnswer() {
+    keys.value = "";
+    terminalScreen.echo("");
+}

@@ -1,6 +1,15 @@
 // Start-up and offline use: the module started and the first run begun,
 // or a notice of why not; and, served from http(s), the manifest and the
-// service worker that keep the page for when the network is off.
+// service worker that keep the page for when the network is off. The top of
+// the page's parts: importing the keys' part sets up all the rest.
+import "./keys.js";
+import { startModule } from "./program.js";
+import * as session from "./session.js";
+
+// The WebAssembly module, as base64, defined before this script by the
+// build (assemble.js).
+/* global VESPRANDEL_WASM */
+
 (function () {
     // From the file system the page needs neither.
     function offerOffline() {

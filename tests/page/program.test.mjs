@@ -2,16 +2,16 @@
 // SPDX-License-Identifier: MIT
 // The page's own handling of the dialogue's module, without a browser: the
 // module the page embeds, run by the page's functions.
-//   VESPRANDEL_WEB_MODULE=vesprandel_web.wasm node --test program.test.js
-"use strict";
-const test = require("node:test");
-const assert = require("node:assert/strict");
-const fs = require("fs");
-const path = require("path");
-const { loadParts } = require("./parts.js");
+//   VESPRANDEL_WEB_MODULE=vesprandel_web.wasm node --test program.test.mjs
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import test from "node:test";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 
-const program = loadParts("program.js");
-const TRANSCRIPTS = path.join(__dirname, "..", "transcripts");
+import * as program from "../../web/program.js";
+
+const TRANSCRIPTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "transcripts");
 const BASE64 = fs.readFileSync(process.env.VESPRANDEL_WEB_MODULE).toString("base64");
 // The program's texts as the transcripts pin them, so that a change of
 // wording is blessed there, not copied here: a typo asked again at a

@@ -1,14 +1,10 @@
 // SPDX-FileCopyrightText: 2026 the Vesprandel authors
 // SPDX-License-Identifier: MIT
 // The page's bookkeeping of text, without a browser.
-"use strict";
-const test = require("node:test");
-const assert = require("node:assert/strict");
-const { loadParts } = require("./parts.js");
+import assert from "node:assert/strict";
+import test from "node:test";
 
-const lines = loadParts("lines.js");
-// Arrays and objects made in the parts' context, as this one's.
-const plain = (value) => JSON.parse(JSON.stringify(value));
+import * as lines from "../../web/lines.js";
 
 // A small generator of its own, so that a failure can be run again.
 function random(seed) {
@@ -45,7 +41,7 @@ test("the newest lines a screen keeps start after the limit-th line end from the
     ];
     for (const [texts, limit, start] of table) {
         const pieces = texts.map((text) => [text, false]);
-        assert.deepEqual(plain(lines.newestLinesStart(pieces, limit)), start, JSON.stringify(texts));
+        assert.deepEqual(lines.newestLinesStart(pieces, limit), start, JSON.stringify(texts));
     }
     // Against the plainest reading: the joined text after its limit-th
     // line end from the end.
@@ -84,7 +80,7 @@ test("a screen reader is given the newest lines of a turn and the question, what
         const kept = lines.keptSaid(pieces, limit);
         assert.equal(lines.spokenText(kept, limit), lines.spokenText(pieces, limit),
             JSON.stringify(pieces));
-        assert.deepEqual(plain(kept), pieces.slice(pieces.length - kept.length));
+        assert.deepEqual(kept, pieces.slice(pieces.length - kept.length));
     }
     const many = [];
     for (let i = 0; i < 100000; ++i) {
@@ -106,7 +102,7 @@ test("a paste hands over the lines it completes, its line ends as a terminal rea
         ["", "a\r\r\nb", "a\n\n", "b"],
     ];
     for (const [typed, pasted, complete, rest] of table) {
-        assert.deepEqual(plain(lines.pasteParts(typed, pasted)), { complete, rest },
+        assert.deepEqual(lines.pasteParts(typed, pasted), { complete, rest },
             JSON.stringify([typed, pasted]));
     }
     assert.equal(lines.typedLine("1\r\n0\n"), "10");
