@@ -8,8 +8,9 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from common import (BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, click_at, clipboard, cursor_style,
-    has_ended, load_page, pasted, press, screen_text, set_clipboard, text_box, typed, wait_until)
+from common import (BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, chord, click_at, clipboard,
+    cursor_style, has_ended, load_page, pasted, press, screen_text, set_clipboard, text_box, typed,
+    wait_until)
 from common import DAILY_DEMAND, FIRST_PROMPT, GAS_RATE, HEADING, REPORT, SECOND_PROMPT
 
 
@@ -53,13 +54,7 @@ def row_select_and_copy(test):
     for modifiers, key in (((Keys.CONTROL, Keys.SHIFT), "A"), ((Keys.META,), "a")):
         click_at(driver, (200, int(heading["top"] + 5)))
         test.assertEqual(driver.execute_script("return getSelection().toString()"), "")
-        actions = ActionChains(driver)
-        for modifier in modifiers:
-            actions.key_down(modifier)
-        actions.send_keys(key)
-        for modifier in reversed(modifiers):
-            actions.key_up(modifier)
-        actions.perform()
+        chord(driver, key, *modifiers)
         test.assertIn(GAS_RATE,
                       driver.execute_script("return getSelection().toString()"), modifiers)
     # A short drag selects too (a click first, to drop the selection).

@@ -178,6 +178,17 @@ def press(driver, steps):
         actions.perform()
 
 
+def chord(driver, key, *modifiers):
+    """A key pressed with these modifiers held, as a user presses it."""
+    actions = ActionChains(driver)
+    for modifier in modifiers:
+        actions.key_down(modifier)
+    actions.send_keys(key)
+    for modifier in reversed(modifiers):
+        actions.key_up(modifier)
+    actions.perform()
+
+
 def page_screen(driver, steps):
     driver.get(page_url())
     web_cost.wait_for_prompt(driver)

@@ -12,13 +12,12 @@ import tempfile
 import time
 import zlib
 
-from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from common import (ARGS, RUNNING_BLINKS, contrast, cursor_style, emulated, in_view, load_page,
-    luminance, next_frame, page_screen, pasted, press, rgb, screen_text, text_box, typed,
-    wait_until)
+from common import (ARGS, RUNNING_BLINKS, chord, contrast, cursor_style, emulated, in_view,
+    load_page, luminance, next_frame, page_screen, pasted, press, rgb, screen_text, text_box,
+    typed, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER
 
 
@@ -276,13 +275,7 @@ def row_scrollback_by_keys(test):
         return driver.execute_script("return document.scrollingElement.scrollTop")
 
     def key(name, *modifiers):
-        actions = ActionChains(driver)
-        for modifier in modifiers:
-            actions.key_down(modifier)
-        actions.send_keys(name)
-        for modifier in reversed(modifiers):
-            actions.key_up(modifier)
-        actions.perform()
+        chord(driver, name, *modifiers)
         next_frame(driver)
 
     newest = top()
