@@ -9,6 +9,8 @@ WebKitGTK (under xvfb-run):
 - the time a paste of 1 MB of typo lines takes, to the screen laid out;
 - a paste of 4,096 lines against one of 256, and a typed line's work
   after 2,000 typos against the first's;
+- in Firefox and WebKit, the CPU time of the processes that run pages over
+  20 s of the page at rest (its cursor still), against a blank page's;
 - in Chromium, the bytes it loads and the main thread's work a minute while
   the page waits at a prompt.
 
@@ -409,6 +411,89 @@ def idle_work(driver, seconds):
     return task_duration() - before
 
 
+def browser_processes(driver):
+    """The processes of the browser the driver started: all that descend
+    from the driver's own (chromedriver, WebKitWebDriver, or the node of
+    bidi_driver.js)."""
+    root = driver.process.pid if isinstance(driver, BidiFirefox) else driver.service.process.pid
+    children = {}
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except (OSError, ValueError):
+            continue
+        children.setdefault(int(stat[stat.rindex(")") + 2:].split()[1]), []).append(int(entry.name))
+    found, todo = [], [root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def content_processes(driver):
+    """Of the browser's processes, those that run pages: Chromium's
+    renderers, Firefox's child processes, WebKit's web processes (the
+    rest is the browser's own housekeeping, which a blank page has too)."""
+    found = []
+    for pid in browser_processes(driver):
+        try:
+            # (Chromium's children write their arguments over their name,
+            # as one string.)
+            command = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ")
+        except OSError:
+            continue
+        if (b" --type=renderer " in command or b" -contentproc " in command
+                or command.split(b" ")[0].endswith(b"WebKitWebProcess")):
+            found.append(pid)
+    return found
+
+
+def cpu_seconds(pids):
+    """The CPU time the processes have used, in seconds (of those still there)."""
+    total = 0
+    for pid in pids:
+        try:
+            stat = pathlib.Path(f"/proc/{pid}/stat").read_text()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        total += int(fields[11]) + int(fields[12])
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+CURSOR_BLINKS = ("return document.querySelector('#screen .cursor').getAnimations()"
+                 ".some((a) => a.playState === 'running')")
+
+
+def rest_work(driver, page, seconds=20):
+    """The CPU seconds of the processes that run pages, over this many
+    seconds of the page at rest, its cursor still, and of a blank page's."""
+    fresh_page(driver, page)
+    deadline = time.monotonic() + 60
+    while driver.execute_script(CURSOR_BLINKS):
+        if time.monotonic() > deadline:
+            raise AssertionError("the cursor still blinks a minute after the page's start")
+        time.sleep(0.5)
+    time.sleep(1)
+    pids = content_processes(driver)
+    before = cpu_seconds(pids)
+    time.sleep(seconds)
+    ours = cpu_seconds(pids) - before
+    with tempfile.TemporaryDirectory() as folder:
+        blank = pathlib.Path(folder) / "blank.html"
+        blank.write_text(BLANK_PAGE)
+        driver.get(blank.as_uri())
+        time.sleep(2)
+        pids = content_processes(driver)
+        before = cpu_seconds(pids)
+        time.sleep(seconds)
+        theirs = cpu_seconds(pids) - before
+    return ours, theirs
+
+
 def wait_for_prompt(driver):
     deadline = time.monotonic() + 10
     while "How many apartments:" not in driver.execute_script(
@@ -452,6 +537,11 @@ def measure(args, page):
         first, later = typed_line_growth(driver, page)
         figures.append(("a typed line after 2,000 typos", f"a typed line {first:.2f} ms at first,"
                         f" {later:.2f} ms after 2,000 typos", later, first))
+        if args.engine != "chromium":  # (there, the main thread's work, below)
+            ours, blank = rest_work(driver, page)
+            figures.append(("the page's work at rest", f"20 s at rest: {ours:.2f} s of CPU in"
+                            f" the page's processes, a blank page's {blank:.2f} s", ours * 1000,
+                            blank * 1000))
     finally:
         driver.quit()
     if args.engine == "chromium":

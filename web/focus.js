@@ -7,19 +7,22 @@ const keys = document.getElementById("keys");
 
 // A focused field's own caret blinks unseen, and each blink costs the
 // page a frame. So once the cursor has stopped blinking, the field is
-// made read-only until the next key, which makes it editable again
-// before it is typed; not with a touch screen, whose keyboard would
-// close.
+// made read-only (which stills the caret in Chromium) and of no size
+// (in WebKit, whose caret blinks in a read-only field too) until the next
+// key, which makes it editable again before it is typed; not with a touch
+// screen, whose keyboard would close.
 const REST_AFTER_MS = 10000; // as long as the cursor blinks
 const touch = window.matchMedia("(any-pointer: coarse)").matches;
 let restTimer = 0;
 
 export function rouse() {
     keys.readOnly = false;
+    keys.classList.remove("resting");
     clearTimeout(restTimer);
     if (!touch) {
         restTimer = setTimeout(() => {
             keys.readOnly = true;
+            keys.classList.add("resting");
         }, REST_AFTER_MS);
     }
 }
