@@ -104,20 +104,25 @@ def row_offline_when_served(test):
         for name in PAGE_FILES - {"service-worker.js"}:
             test.assertEqual(kept_status(driver, server.origin + name), 200,
                              f"{name} not kept when the worker took the page")
-        test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
-                         {"installabilityErrors": []})
+        # Installable, and offline nothing fails to load: what Chromium's
+        # DevTools tell; the other engines show the page offline alike.
+        devtools = ARGS.engine == "chromium"
+        if devtools:
+            test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                             {"installabilityErrors": []})
         server.stop()
         # Offline, by the page's name, by its folder's, and with a query.
         for url in (server.origin + "index.html", server.origin,
                     server.origin + "index.html?from=home", server.origin + "?utm=x",
                     server.origin + "?"):
-            web_cost.network_log(driver)
+            if devtools:
+                web_cost.network_log(driver)
             load_page(driver, url)
             press(driver, [typed("10\n"), typed("3\n")])
             test.assertIn("190.399994", screen_text(driver), url)
-            # The icon and the manifest too.
-            next_frame(driver)
-            test.assertEqual(failed_requests(web_cost.network_log(driver)), [], url)
+            if devtools:  # the icon and the manifest too
+                next_frame(driver)
+                test.assertEqual(failed_requests(web_cost.network_log(driver)), [], url)
 
 
 def kept_status(driver, url):
