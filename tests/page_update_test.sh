@@ -34,7 +34,10 @@ build first none
 build again none
 cmp "$work/first/service-worker.js" "$work/again/service-worker.js"
 # The script's modules: every script of the page's but the build's own.
-parts=$(cd "$source" && ls -- *.js | grep -v '^assemble\.js$')
+parts=""
+for script in "$source"/*.js; do
+    [ "${script##*/}" = assemble.js ] || parts="$parts ${script##*/}"
+done
 [ -n "$parts" ] || { echo "the page has no module" >&2; exit 1; }
 for changed in module index.html $parts vesprandel.css favicon.svg vesprandel.webmanifest; do
     build "$changed" "$changed"
