@@ -113,6 +113,18 @@ BLOCKS = """
                 getComputedStyle(block).contentVisibility === "auto").length};"""
 
 
+def expect_scrolled_up(test, driver, size, distance, times):
+    """Scrolled up by the distance this many times (every other time from
+    a frame's start), the line read moves that far, and in every frame."""
+    for step in range(times):
+        moved, frames = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, distance)
+        test.assertAlmostEqual(moved, distance, delta=1,
+                               msg=f"{size}: scrolled up {distance:,} px, {step + 1} times")
+        test.assertTrue(all(abs(m - distance) <= 1 for m in frames),
+                        f"{size}: scrolled up {distance:,} px, {step + 1} times, frame by frame:"
+                        f" {frames}")
+
+
 def row_long_paste_in_view(test):
     # The blocks of a long paste's lines are laid out only as they come
     # near the view, and its lines of messages, which wrap, make them taller
@@ -135,25 +147,13 @@ def row_long_paste_in_view(test):
                                  f"{size}: blocks far from the view laid out: {blocks}")
             test.assertEqual(blocks["skippable"], blocks["count"] - blocks["laid"],
                              f"{size}: blocks not laid out that the engine may not skip: {blocks}")
-            for step in range(40):
-                moved, frames = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, 200)
-                test.assertAlmostEqual(moved, 200, delta=1,
-                                       msg=f"{size}: scrolled up 200 px, {step + 1} times")
-                test.assertTrue(all(abs(m - 200) <= 1 for m in frames),
-                                f"{size}: scrolled up 200 px, {step + 1} times, frame by frame:"
-                                f" {frames}")
+            expect_scrolled_up(test, driver, size, 200, 40)
             # Long lines, which wrap, make blocks far taller than reckoned.
             load_page(driver)
             press(driver, [pasted(LONG_LINES)])
             wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
                        f"{size}: after a paste of long lines the newest line is out of view", 2)
-            for step in range(8):
-                moved, frames = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, 1500)
-                test.assertAlmostEqual(moved, 1500, delta=1,
-                                       msg=f"{size}: scrolled up 1,500 px, {step + 1} times")
-                test.assertTrue(all(abs(m - 1500) <= 1 for m in frames),
-                                f"{size}: scrolled up 1,500 px, {step + 1} times, frame by frame:"
-                                f" {frames}")
+            expect_scrolled_up(test, driver, size, 1500, 8)
     finally:
         driver.set_window_size(1000, 800)
 
