@@ -28,6 +28,7 @@ The browser tests drive the page through some of these functions.
 """
 
 import argparse
+import contextlib
 import json
 import os
 import pathlib
@@ -271,32 +272,41 @@ def load_time(driver, url, wait_for):
         }})();""")
 
 
-def first_prompt(driver, page, runs, log_files=False):
+@contextlib.contextmanager
+def blank_page():
+    """A blank page, in a file of its own while the block runs."""
+    with tempfile.TemporaryDirectory() as folder:
+        blank = pathlib.Path(folder) / "blank.html"
+        blank.write_text(BLANK_PAGE)
+        yield blank
+
+
+def page_files(driver, page):
+    """The files the page loads, and their sizes, in a Chromium started to
+    log its requests."""
+    driver.get_log("performance")
+    fresh_page(driver, page)
+    return loaded_bytes(driver)
+
+
+def first_prompt(driver, page, runs):
     """Medians and bests, in ms, of the page to its first prompt and of a
     blank page to its load, each loaded this many times after a few loads
-    to warm the browser up; and, with log_files, the page's files (in a
-    Chromium started to log its requests). In Chromium or in Firefox, which
-    can both run the probe before the page's scripts."""
+    to warm the browser up. In Chromium or in Firefox, which can both run
+    the probe before the page's scripts."""
     chromium = not isinstance(driver, BidiFirefox)
     if chromium:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
     else:
         driver.ask(op="preload", script=PROBE)
-    files = None
-    with tempfile.TemporaryDirectory() as folder:
-        blank = pathlib.Path(folder) / "blank.html"
-        blank.write_text(BLANK_PAGE)
+    with blank_page() as blank:
         times = {}
         for url, wait_for in ((page.resolve().as_uri(), "prompt"), (blank.as_uri(), "load")):
             for _ in range(3):
                 load_time(driver, url, wait_for)
-            if log_files:
-                driver.get_log("performance")
             times[url] = [load_time(driver, url, wait_for) for _ in range(runs)]
-            if wait_for == "prompt" and log_files:
-                files = loaded_bytes(driver)
     ours, theirs = times.values()
-    return ((statistics.median(ours), min(ours)), (statistics.median(theirs), min(theirs)), files)
+    return (statistics.median(ours), min(ours)), (statistics.median(theirs), min(theirs))
 
 
 def navigation_first_prompt(driver, page, runs):
@@ -304,9 +314,7 @@ def navigation_first_prompt(driver, page, runs):
     of the page's navigation to its DOMContentLoaded, by when its script
     has shown the first prompt, and of a blank page's to its load event,
     each loaded this many times after a few loads to warm the browser up."""
-    with tempfile.TemporaryDirectory() as folder:
-        blank = pathlib.Path(folder) / "blank.html"
-        blank.write_text(BLANK_PAGE)
+    with blank_page() as blank:
         times = []
         for url, event in ((page.resolve().as_uri(), "domContentLoadedEventStart"),
                            (blank.as_uri(), "loadEventStart")):
@@ -464,33 +472,40 @@ def cpu_seconds(pids):
     return total / os.sysconf("SC_CLK_TCK")
 
 
-CURSOR_BLINKS = ("return document.querySelector('#screen .cursor').getAnimations()"
-                 ".some((a) => a.playState === 'running')")
+# How many blinks of the cursor run: 0 once it rests.
+RUNNING_BLINKS = ("return document.querySelector('#screen .cursor').getAnimations()"
+                  ".filter((a) => a.playState === 'running').length")
 
 
-def rest_work(driver, page, seconds=20):
-    """The CPU seconds of the processes that run pages, over this many
-    seconds of the page at rest, its cursor still, and of a blank page's."""
+def work_over(driver, seconds, windows):
+    """The median, over a few windows of this many seconds each, of the CPU
+    seconds of the processes that run pages: a moment's housekeeping of the
+    browser's weighs on one window alone."""
+    pids = content_processes(driver)
+    used = []
+    for _ in range(windows):
+        before = cpu_seconds(pids)
+        time.sleep(seconds)
+        used.append(cpu_seconds(pids) - before)
+    return statistics.median(used)
+
+
+def rest_work(driver, page, seconds=20, windows=3):
+    """The CPU seconds of the processes that run pages, in a window of this
+    many seconds of the page at rest, its cursor still, and of a blank
+    page's (medians of a few windows)."""
     fresh_page(driver, page)
     deadline = time.monotonic() + 60
-    while driver.execute_script(CURSOR_BLINKS):
+    while driver.execute_script(RUNNING_BLINKS):
         if time.monotonic() > deadline:
             raise AssertionError("the cursor still blinks a minute after the page's start")
         time.sleep(0.5)
     time.sleep(1)
-    pids = content_processes(driver)
-    before = cpu_seconds(pids)
-    time.sleep(seconds)
-    ours = cpu_seconds(pids) - before
-    with tempfile.TemporaryDirectory() as folder:
-        blank = pathlib.Path(folder) / "blank.html"
-        blank.write_text(BLANK_PAGE)
+    ours = work_over(driver, seconds, windows)
+    with blank_page() as blank:
         driver.get(blank.as_uri())
         time.sleep(2)
-        pids = content_processes(driver)
-        before = cpu_seconds(pids)
-        time.sleep(seconds)
-        theirs = cpu_seconds(pids) - before
+        theirs = work_over(driver, seconds, windows)
     return ours, theirs
 
 
@@ -522,7 +537,7 @@ def measure(args, page):
             ours, blank = navigation_first_prompt(driver, page, args.runs)
             timed = "to DOMContentLoaded"
         else:
-            (ours, _), (blank, _), _ = first_prompt(driver, page, args.runs)
+            (ours, _), (blank, _) = first_prompt(driver, page, args.runs)
             timed = "by a probe"
         figures.append(("the first prompt", f"the page to its first prompt ({timed}) {ours:.1f} ms,"
                         f" a blank page to its load {blank:.1f} ms: {ours / blank:.2f}x"
@@ -540,8 +555,8 @@ def measure(args, page):
         if args.engine != "chromium":  # (there, the main thread's work, below)
             ours, blank = rest_work(driver, page)
             figures.append(("the page's work at rest", f"20 s at rest: {ours:.2f} s of CPU in"
-                            f" the page's processes, a blank page's {blank:.2f} s", ours * 1000,
-                            blank * 1000))
+                            f" the page's processes, a blank page's {blank:.2f} s (medians of"
+                            " 3)", ours * 1000, blank * 1000))
     finally:
         driver.quit()
     if args.engine == "chromium":
@@ -549,7 +564,7 @@ def measure(args, page):
         # one of its own, that nothing before can leave work for.
         driver = start_browser()
         try:
-            _, _, files = first_prompt(driver, page, 1, log_files=True)
+            files = page_files(driver, page)
         finally:
             driver.quit()
         figures.append(("bytes", f"bytes loaded {sum(files.values())}: " + ", ".join(

@@ -216,8 +216,7 @@ def next_frame(driver):
 
 
 # How many of the cursor's blinking animations are running.
-RUNNING_BLINKS = ("return document.querySelector('#screen .cursor').getAnimations()"
-                  ".filter((a) => a.playState === 'running').length")
+RUNNING_BLINKS = web_cost.RUNNING_BLINKS
 
 
 def cursor_style(driver):

@@ -125,7 +125,7 @@ def row_page_bytes(test):
     # All the page loads, from Chromium's log of its requests.
     driver = web_cost.start_browser(ARGS.chromium, ARGS.chromedriver)
     try:
-        _, _, files = web_cost.first_prompt(driver, pathlib.Path(ARGS.page), 1, log_files=True)
+        files = web_cost.page_files(driver, pathlib.Path(ARGS.page))
     finally:
         driver.quit()
     test.assertLess(sum(files.values()), PAGE_BYTES_BOUND, files)
