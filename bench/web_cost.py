@@ -84,6 +84,25 @@ BLANK_PAGE = "<!doctype html><html lang=en><meta charset=utf-8><title>blank</tit
 MEGABYTE_OF_TYPOS = "abc\n" * (1 << 18)
 
 
+@contextlib.contextmanager
+def short_tmpdir():
+    """A temporary folder of a short name for the browsers, removed after:
+    Chromium puts its sockets in TMPDIR, and in a folder deep in a build
+    tree their paths outgrow a socket's 108 bytes and Chromium does not
+    start."""
+    folder = tempfile.mkdtemp(prefix="vesprandel-", dir="/tmp")
+    before = os.environ.get("TMPDIR")
+    os.environ["TMPDIR"] = folder
+    try:
+        yield folder
+    finally:
+        if before is None:
+            del os.environ["TMPDIR"]
+        else:
+            os.environ["TMPDIR"] = before
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def start_browser(chromium=None, chromedriver=None, log_requests=True):
     """Headless Chromium; logging requests (for the bytes) costs each one
     time, so timings are taken in a browser that does not."""
@@ -613,7 +632,9 @@ def main():
     parser.add_argument("--webkitdriver", default=shutil.which("WebKitWebDriver") or "")
     args = parser.parse_args()
     failed = []
-    for row, said, figure, base in measure(args, pathlib.Path(args.page)):
+    with short_tmpdir():
+        figures = measure(args, pathlib.Path(args.page))
+    for row, said, figure, base in figures:
         wrong = over_bound(args.engine, row, figure, base)
         print(f"{args.engine}: {said}" + (f"  OVER THE BOUND: {wrong}" if wrong else ""))
         if wrong:
