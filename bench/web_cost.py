@@ -9,6 +9,8 @@ WebKitGTK (under xvfb-run):
 - the time a paste of 1 MB of typo lines takes, to the screen laid out;
 - a paste of 4,096 lines against one of 256, and a typed line's work
   after 2,000 typos against the first's;
+- a key typed after a paste of 1 MB with no line end, against one after a
+  short line, each to the next frame;
 - in Firefox and WebKit, the CPU time of the processes that run pages over
   20 s of the page at rest (its cursor still), against a blank page's;
 - in Chromium, the bytes it loads and the main thread's work a minute while
@@ -82,6 +84,8 @@ def bounds(row):
 BIDI_DRIVER = pathlib.Path(__file__).resolve().parent.parent / "tests" / "bidi_driver.js"
 BLANK_PAGE = "<!doctype html><html lang=en><meta charset=utf-8><title>blank</title>\n"
 MEGABYTE_OF_TYPOS = "abc\n" * (1 << 18)
+# A megabyte with no line end, words and all, as a document pasted whole.
+MEGABYTE_LINE = "and the rest " * ((1 << 20) // 13)
 
 
 @contextlib.contextmanager
@@ -424,6 +428,48 @@ def typed_line_growth(driver, page):
     return first, typed_line_ms(driver)
 
 
+def key_ms(driver, keys=10):
+    """The median ms of a typed key (a character, then Backspace, in turn),
+    from its input to the next frame drawn."""
+    driver.set_script_timeout(120)
+    return driver.execute_async_script("""
+        const [count, done] = arguments;
+        const keys = document.getElementById("keys");
+        const times = [];
+        const frame = () => new Promise((drawn) =>
+            requestAnimationFrame(() => setTimeout(drawn, 0)));
+        (async () => {
+            await frame();
+            for (let i = 0; i < count; ++i) {
+                const start = performance.now();
+                if (i % 2 === 0) {
+                    keys.value += "x";
+                    keys.dispatchEvent(new InputEvent("input", {bubbles: true}));
+                } else {
+                    keys.dispatchEvent(new KeyboardEvent("keydown",
+                        {key: "Backspace", code: "Backspace", bubbles: true, cancelable: true}));
+                    keys.value = keys.value.slice(0, -1);
+                    keys.dispatchEvent(new InputEvent("input", {bubbles: true}));
+                }
+                await frame();
+                times.push(performance.now() - start);
+            }
+            times.sort((a, b) => a - b);
+            done(times[Math.floor(times.length / 2)]);
+        })();""", keys)
+
+
+def long_line_keys(driver, page):
+    """A typed key's ms after a short line, and after a paste of 1 MB with
+    no line end."""
+    fresh_page(driver, page)
+    paste(driver, "12 apartments")
+    short = key_ms(driver)
+    fresh_page(driver, page)
+    paste(driver, MEGABYTE_LINE)
+    return short, key_ms(driver)
+
+
 def idle_work(driver, seconds):
     """The main thread's work, in seconds, over this many seconds of the
     page waiting as it is."""
@@ -568,6 +614,10 @@ def measure(args, page):
         small, large = paste_proportion(driver, page)
         figures.append(("a paste of 4,096 lines", f"4,096 lines pasted {large:.0f} ms, 256 lines"
                         f" {small:.1f} ms (medians of 3)", large, small))
+        short, long = long_line_keys(driver, page)
+        figures.append(("a key typed after a paste of 1 MB with no line end", f"a key {short:.1f} ms to the next"
+                        f" frame after a short line, {long:.1f} ms after 1 MB with no line end"
+                        " (medians of 10)", long, short))
         first, later = typed_line_growth(driver, page)
         figures.append(("a typed line after 2,000 typos", f"a typed line {first:.2f} ms at first,"
                         f" {later:.2f} ms after 2,000 typos", later, first))

@@ -35,7 +35,7 @@ from costs import (  # noqa: E402
     row_cursor_rests, row_large_paste_answered, row_megabyte_paste, row_page_bytes)
 from layout_print import (  # noqa: E402
     LayoutAndPrint, row_colours, row_lines_on_the_page, row_long_paste_in_view,
-    row_newest_line_in_view, row_phone, row_print, row_resize_while_reading,
+    row_long_line_as_one, row_newest_line_in_view, row_phone, row_print, row_resize_while_reading,
     row_scrollback_by_keys)
 from served import (  # noqa: E402
     ServedFiles, row_index_html_alone, row_new_build_when_served, row_offline_when_served)
@@ -55,6 +55,8 @@ PAGE_ROWS = [
      " the lines read in place when scrolled", row_long_paste_in_view),
     ("a resize keeps the newest line in view, or the line read when scrolled up",
      row_resize_while_reading),
+    ("a long line with no end looks as one paragraph at any width, and is erased and handed"
+     " over whole", row_long_line_as_one),
     ("every line a line high from the top, nothing below the newest", row_lines_on_the_page),
     ("a drag selects, Ctrl-C copies, a click gives the keys, Ctrl-A selects the screen",
      row_select_and_copy),

@@ -16,10 +16,34 @@ import * as view from "./view.js";
 
 const keys = document.getElementById("keys");
 
+// The line being typed: the start of a long one is held by the echo (the
+// screen's), so that the field, which an engine may copy whole at each key,
+// keeps a few parts' worth of it, as the echo lays out.
+function typedSoFar() {
+    return terminalScreen.heldEcho() + keys.value;
+}
+
+function keepFieldShort() {
+    const moved = terminalScreen.holdEcho();
+    if (moved > 0) {
+        keys.value = keys.value.slice(moved);
+    }
+}
+
+// Backspace: the last character erased, from the held start once the
+// field is empty.
+function eraseLast() {
+    if (keys.value === "" && terminalScreen.heldEcho() !== "") {
+        keys.value = terminalScreen.releasePart();
+    }
+    keys.value = erased(keys.value);
+    onInput();
+}
+
 // The line as typed, echoed for good and handed over: with its line end
 // at Enter, as it stands at Ctrl-D.
 function enterLine(lineEnd) {
-    const line = keys.value;
+    const line = typedSoFar();
     session.clearAnswer();
     terminalScreen.show(line + lineEnd);
     session.hand(line + lineEnd, lineEnd === "");
@@ -52,18 +76,22 @@ function onKeyInField(event) {
     } else if (endsInput(event)) {
         event.preventDefault();
         focusAndCursor.wake();
-        if (keys.value === "") {
+        if (typedSoFar() === "") {
             session.end();
             session.turnDone();
         } else {
             enterLine("");
         }
+    } else if (event.key === "Backspace" && keys.value === "" &&
+        terminalScreen.heldEcho() !== "") {
+        event.preventDefault();
+        eraseLast();
     } else if (movesCaret(event)) {
         event.preventDefault(); // a line is edited at its end only
     }
 }
 
-function onInput() {
+function onInput(event) {
     if (!session.running()) {
         keys.value = "";
         return;
@@ -74,6 +102,9 @@ function onInput() {
     }
     focusAndCursor.wake();
     terminalScreen.echo(line);
+    if (!event?.isComposing) {
+        keepFieldShort();
+    }
 }
 
 document.addEventListener("keydown", (event) => {
@@ -99,8 +130,7 @@ document.addEventListener("keydown", (event) => {
         onInput();
     } else if (event.key === "Backspace") {
         event.preventDefault();
-        keys.value = erased(keys.value);
-        onInput();
+        eraseLast();
     } else {
         onKeyInField(event);
     }
@@ -124,16 +154,38 @@ document.addEventListener("paste", (event) => {
     if (!session.running()) {
         return;
     }
-    const { complete, rest } = pasteParts(keys.value, event.clipboardData.getData("text"));
+    const { complete, rest } = pasteParts(typedSoFar(), event.clipboardData.getData("text"));
     session.clearAnswer();
     focusAndCursor.wake();
     terminalScreen.show(complete);
     session.hand(complete, false);
-    if (session.running()) {
-        keys.value = rest;
-        terminalScreen.echo(rest);
-    }
     session.turnDone();
+    // What stays typed, echoed and held before the field takes the rest
+    // of it: a field given a megabyte lays it all out.
+    if (session.running()) {
+        terminalScreen.echo(rest);
+        keys.value = rest.slice(terminalScreen.holdEcho());
+    }
+});
+
+// At another width the rows end elsewhere: the long line's held parts are
+// made again, once the resizing has paused.
+const REHOLD_AFTER_MS = 200;
+let reholdTimer = 0;
+let heldAtWidth = innerWidth;
+window.addEventListener("resize", () => {
+    if (innerWidth === heldAtWidth) {
+        return;
+    }
+    heldAtWidth = innerWidth;
+    clearTimeout(reholdTimer);
+    reholdTimer = setTimeout(() => {
+        if (terminalScreen.heldEcho() !== "") {
+            keys.value = terminalScreen.releaseEcho() + keys.value;
+            terminalScreen.echo(keys.value);
+            keepFieldShort();
+        }
+    }, REHOLD_AFTER_MS);
 });
 
 // A click anywhere but on a button gives the keys back, unless it ends a

@@ -1,7 +1,9 @@
-// The screen: its lines and their scrollback, the echo of the line being
-// typed with the cursor after it, and the region a screen reader is given
-// of what the program says. Nothing else writes to the screen's elements;
+// The screen: its lines and their scrollback, the last of which ends
+// with the echo of the line being typed (echo.js's), and the region a
+// screen reader is given of what the program says. Nothing else writes to the screen's elements;
 // the view of it is view.js's.
+import * as echoLine from "./echo.js";
+import { cursor, typed } from "./echo.js";
 import { keptSaid, newestLinesStart, spokenText } from "./lines.js";
 import * as view from "./view.js";
 
@@ -18,10 +20,6 @@ const spoken = document.getElementById("spoken");
 // rather than the whole screen again. The last line holds the echo of the
 // line being typed, and the cursor.
 const LINES_PER_BLOCK = 100;
-const typed = document.createElement("span");
-const cursor = document.createElement("span");
-cursor.className = "cursor";
-cursor.setAttribute("aria-hidden", "true");
 let open = null;
 let block = null;
 let blockLines = 0;
@@ -134,13 +132,7 @@ export function showRuns(runs) {
 
 // The last line as shown, but for the echo of what is being typed.
 export function lineShown() {
-    let text = "";
-    for (const node of open.childNodes) {
-        if (node !== typed && node !== cursor) {
-            text += node.textContent;
-        }
-    }
-    return text;
+    return echoLine.shownBefore(open);
 }
 
 // The end of a turn: the text onto the screen and to a screen reader, the
@@ -151,10 +143,33 @@ export function turnDone() {
     view.reveal();
 }
 
-// The line being typed, as echoed after the last line.
+// The line being typed, as echoed after the last line: after its held
+// parts, if it has any (echo.js), what is typed since.
 export function echo(text) {
-    typed.textContent = text;
+    echoLine.echo(text);
     view.reveal();
+}
+
+export function holdEcho() {
+    return echoLine.holdEcho(open);
+}
+
+export function heldEcho() {
+    return echoLine.heldEcho();
+}
+
+export function releasePart() {
+    return echoLine.releasePart(open);
+}
+
+export function releaseEcho() {
+    return echoLine.releaseEcho(open);
+}
+
+// The echo emptied, held parts and all.
+export function clearEcho() {
+    releaseEcho();
+    echo("");
 }
 
 // The focus: blinking starts again, as at a terminal.

@@ -119,5 +119,5 @@ export function end() {
 // The answer emptied, and its echo.
 export function clearAnswer() {
     keys.value = "";
-    terminalScreen.echo("");
+    terminalScreen.clearEcho();
 }

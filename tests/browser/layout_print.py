@@ -586,3 +586,80 @@ class LayoutAndPrint:
             pdf = printout(self.driver)
             self.assertIn(GAS_RATE.strip(), pdf_text(pdf))
             shot.with_suffix(".pdf").write_bytes(pdf)
+
+
+# The line being typed, as shown, against the same text laid out as one
+# paragraph in a line of its own put beside it for the while: the line's
+# height, and where its cursor is in it.
+LINE_AS_ONE_PARAGRAPH = """
+    const cursor = document.querySelector("#screen .cursor");
+    const line = cursor.closest("#screen > div > div");
+    const alone = document.createElement("div");
+    alone.append(line.textContent, cursor.cloneNode());
+    line.after(alone);
+    const place = (of) => {
+        const box = of.getBoundingClientRect();
+        const mark = of.querySelector(".cursor").getBoundingClientRect();
+        // (To a tenth of a pixel: the two lie at different heights, and
+        // an engine's fractions of a pixel with them.)
+        return [box.height, mark.left - box.left, mark.top - box.top].map(
+            (px) => Math.round(px * 10) / 10);
+    };
+    const shown = [place(line), place(alone)];
+    alone.remove();
+    return {shown: shown[0], alone: shown[1], parts: line.querySelectorAll(":scope > div").length,
+            text: line.textContent};"""
+
+
+def row_long_line_as_one(test):
+    # A long line with no end, pasted: its start is held apart, so that a
+    # key lays out its end alone, and yet it looks as one paragraph, at any
+    # width; Backspace erases into what is held, and Enter and Ctrl-D hand
+    # over the whole line. (Long enough to be held in a long paste's parts
+    # and in a key's.)
+    driver = test.driver
+    words = "and the rest " * 6000
+    text = words + "0123456789" * 2000 + words
+    try:
+        driver.set_window_size(1000, 800)
+        load_page(driver)
+        press(driver, [pasted(text)])
+        for width in (1000, 600, 1000):
+            driver.set_window_size(width, 800)
+            # (The held parts are made again once the resizing has paused.)
+            wait_until(lambda: (lambda seen: seen["shown"] == seen["alone"])(
+                driver.execute_script(LINE_AS_ONE_PARAGRAPH)),
+                f"{width} px wide, the line does not look as one paragraph: "
+                f"{driver.execute_script(LINE_AS_ONE_PARAGRAPH)}"[:200], 3)
+            seen = driver.execute_script(LINE_AS_ONE_PARAGRAPH)
+            test.assertGreaterEqual(seen["parts"], 2, "the line's start is not held apart")
+            test.assertEqual(seen["text"], FIRST_PROMPT + text)
+        press(driver, [typed("xy"), ("backspace", "")])
+        # What the field holds, gone as an input method might take it: the
+        # Backspaces after it erase what is held.
+        driver.execute_script("const keys = document.getElementById('keys'); keys.value = '';"
+                              "keys.dispatchEvent(new InputEvent('input', {bubbles: true}))")
+        left = driver.execute_script(LINE_AS_ONE_PARAGRAPH)["text"]
+        test.assertTrue(text.startswith(left[len(FIRST_PROMPT):]), "the held start changed")
+        press(driver, [("backspace", "")] * 3 + [typed("z")])
+        seen = driver.execute_script(LINE_AS_ONE_PARAGRAPH)
+        test.assertEqual(seen["shown"], seen["alone"])
+        test.assertEqual(seen["text"], left[:-3] + "z")
+        press(driver, [typed("\n")])
+        lines = screen_text(driver).split("\n")
+        at = next(i for i, shown in enumerate(lines) if shown.startswith(FIRST_PROMPT))
+        test.assertEqual(lines[at], left[:-3] + "z")
+        test.assertIn(NOT_A_NUMBER, lines[at + 1])
+        # Ctrl-D hands over the line as it stands, held start and all:
+        # it does not end the input.
+        load_page(driver)
+        press(driver, [pasted(text)])
+        driver.execute_script("const keys = document.getElementById('keys'); keys.value = '';"
+                              "keys.dispatchEvent(new InputEvent('input', {bubbles: true}))")
+        left = driver.execute_script(LINE_AS_ONE_PARAGRAPH)["text"]
+        press(driver, [("control-d", "")])
+        test.assertFalse(driver.find_element(By.ID, "again").is_displayed(),
+                         "Ctrl-D on a line held in part ended the input")
+        test.assertIn("\n" + left, screen_text(driver))
+    finally:
+        driver.set_window_size(1000, 800)
