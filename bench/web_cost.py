@@ -4,8 +4,9 @@
 double-click, in headless Chromium, in Firefox (over WebDriver BiDi) or in
 WebKitGTK (under xvfb-run):
 
-- the time from navigation to the first prompt on the screen, beside a
-  blank page's time to its load event, loaded in turn in the same run;
+- its first contentful paint, beside that of a static copy of it of the
+  same size (its first screen, and a comment for its script), loaded in
+  turn in the same run;
 - the time a paste of 1 MB of typo lines takes, to the screen laid out;
 - a paste of 4,096 lines against one of 256, and a typed line's work
   after 2,000 typos against the first's;
@@ -20,14 +21,11 @@ WebKitGTK (under xvfb-run):
     python3 bench/web_cost.py --engine firefox build-wasm/web/index.html
     xvfb-run -a python3 bench/web_cost.py --engine webkit build-wasm/web/index.html
 
-In Firefox the first prompt is timed as in Chromium, by a probe run before
-the page's scripts; in WebKit, whose driver cannot run one, by the
-navigation's own timing (to DOMContentLoaded, by when the page's script has
-shown it). With --check it fails when a figure is over the bound that
-docs/costs.md gives it for the engine, read from its table.
+With --check it fails when a figure is over the bound that docs/costs.md
+gives it for the engine, read from its table, in a measurement and again
+in a second one.
 
-The browser tests drive the page through some of these functions.
-"""
+The browser tests drive the page through some of these functions."""
 
 import argparse
 import contextlib
@@ -45,20 +43,6 @@ import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
-
-# Run before any of the page's own scripts: note when the first prompt is
-# on the screen, or, on a page without one, when it has loaded.
-PROBE = """
-window.__shown = null;
-new MutationObserver((changes, observer) => {
-    const screen = document.getElementById("screen");
-    if (screen && screen.textContent.includes("How many apartments:")) {
-        window.__shown = performance.now();
-        observer.disconnect();
-    }
-}).observe(document, {subtree: true, childList: true, characterData: true});
-addEventListener("load", () => { window.__loaded = performance.now(); });
-"""
 
 COSTS_MD = pathlib.Path(__file__).resolve().parent.parent / "docs" / "costs.md"
 ENGINES = ("chromium", "firefox", "webkit")
@@ -284,17 +268,6 @@ def loaded_bytes(driver):
     return files
 
 
-def load_time(driver, url, wait_for):
-    driver.get(url)
-    key = "__shown" if wait_for == "prompt" else "__loaded"
-    driver.set_script_timeout(10)
-    return driver.execute_async_script(f"""
-        const done = arguments[0];
-        (function check() {{
-            if (window.{key} != null) done(window.{key}); else setTimeout(check, 1);
-        }})();""")
-
-
 @contextlib.contextmanager
 def blank_page():
     """A blank page, in a file of its own while the block runs."""
@@ -312,49 +285,86 @@ def page_files(driver, page):
     return loaded_bytes(driver)
 
 
-def first_prompt(driver, page, runs):
-    """Medians and bests, in ms, of the page to its first prompt and of a
-    blank page to its load, each loaded this many times after a few loads
-    to warm the browser up. In Chromium or in Firefox, which can both run
-    the probe before the page's scripts."""
-    chromium = not isinstance(driver, BidiFirefox)
-    if chromium:
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+@contextlib.contextmanager
+def scripts_first(driver, script):
+    """The script run before each new document's own scripts while the block
+    runs, in Chromium (through DevTools) or in Firefox (over BiDi)."""
+    if isinstance(driver, BidiFirefox):
+        identifier = driver.ask(op="preload", script=script)
+        try:
+            yield
+        finally:
+            driver.ask(op="unpreload", identifier=identifier)
     else:
-        driver.ask(op="preload", script=PROBE)
-    with blank_page() as blank:
-        times = {}
-        for url, wait_for in ((page.resolve().as_uri(), "prompt"), (blank.as_uri(), "load")):
-            for _ in range(3):
-                load_time(driver, url, wait_for)
-            times[url] = [load_time(driver, url, wait_for) for _ in range(runs)]
-    ours, theirs = times.values()
-    return (statistics.median(ours), min(ours)), (statistics.median(theirs), min(theirs))
+        identifier = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": script})["identifier"]
+        try:
+            yield
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": identifier})
 
 
-def navigation_first_prompt(driver, page, runs):
-    """For WebKit, whose driver can run no script before the page's: medians, in ms,
-    of the page's navigation to its DOMContentLoaded, by when its script
-    has shown the first prompt, and of a blank page's to its load event,
-    each loaded this many times after a few loads to warm the browser up."""
-    with blank_page() as blank:
-        times = []
-        for url, event in ((page.resolve().as_uri(), "domContentLoadedEventStart"),
-                           (blank.as_uri(), "loadEventStart")):
-            measured = []
-            for run in range(3 + runs):
+# The first contentful paint of the page loaded, in ms; or, where
+# FIRST_FRAME runs (Firefox, which reports none for a page with a script),
+# the frame drawn after the first screen came into the page.
+FIRST_PAINT = """
+    const done = arguments[arguments.length - 1];
+    (function check() {
+        const paint = "__drawn" in window ? window.__drawn :
+            performance.getEntriesByName("first-contentful-paint")[0]?.startTime;
+        if (paint) {
+            done(paint);
+        } else {
+            setTimeout(check, 5);
+        }
+    })();"""
+# Run before any of the page's own scripts: notes when the frame after the
+# first prompt came into the page has been drawn.
+FIRST_FRAME = """
+window.__drawn = null;
+new MutationObserver((changes, observer) => {
+    const screen = document.getElementById("screen");
+    if (screen && screen.textContent.includes("How many apartments:")) {
+        observer.disconnect();
+        requestAnimationFrame(() => setTimeout(() => { window.__drawn = performance.now(); }));
+    }
+}).observe(document, {subtree: true, childList: true, characterData: true});
+"""
+
+
+def static_copy(page, folder):
+    """The page as a static page of the same size, in the folder: its
+    first screen as the build made it, and its script gone for a comment
+    as long."""
+    html = page.read_bytes()
+    start = html.index(b"<script")
+    end = html.index(b"</script>", start) + len(b"</script>")
+    copy = pathlib.Path(folder) / "index.html"
+    copy.write_bytes(html[:start] + b"<!--" + b"x" * (end - start - 7) + b"-->" + html[end:])
+    for other in page.parent.iterdir():
+        if other.name != "index.html":
+            shutil.copy(other, folder)
+    return copy
+
+
+def first_paints(driver, page, runs):
+    """Medians, in ms, of the page's first contentful paint and of its
+    static copy's, loaded in turn this many times each after a few loads
+    to warm the browser up."""
+    driver.set_script_timeout(10)
+    probe = scripts_first(driver, FIRST_FRAME) if isinstance(driver, BidiFirefox) else \
+        contextlib.nullcontext()
+    with tempfile.TemporaryDirectory() as folder, probe:
+        urls = (page.resolve().as_uri(), static_copy(page, folder).as_uri())
+        times = {url: [] for url in urls}
+        for run in range(3 + runs):
+            for url in urls:
                 driver.get(url)
-                if event == "domContentLoadedEventStart":
-                    wait_for_prompt(driver)
-                ms = None
-                while not ms:
-                    ms = driver.execute_script(
-                        "const n = performance.getEntriesByType('navigation')[0];"
-                        f"return n ? n.{event} : null;")
+                painted = driver.execute_async_script(FIRST_PAINT)
                 if run >= 3:
-                    measured.append(ms)
-            times.append(statistics.median(measured))
-    return tuple(times)
+                    times[url].append(painted)
+    return tuple(statistics.median(times[url]) for url in urls)
 
 
 def paste(driver, text):
@@ -574,10 +584,15 @@ def rest_work(driver, page, seconds=20, windows=3):
     return ours, theirs
 
 
+# The screen's text once the dialogue has started (the build's first
+# screen is busy till then), or "".
+STARTED_SCREEN = ("const s = document.getElementById('screen');"
+                  "return s && !s.hasAttribute('aria-busy') ? s.textContent : ''")
+
+
 def wait_for_prompt(driver):
     deadline = time.monotonic() + 10
-    while "How many apartments:" not in driver.execute_script(
-            "const s = document.getElementById('screen'); return s ? s.textContent : ''"):
+    while "How many apartments:" not in driver.execute_script(STARTED_SCREEN):
         if time.monotonic() > deadline:
             raise AssertionError("the page never showed the first prompt")
         time.sleep(0.01)
@@ -591,61 +606,90 @@ def start_engine(args):
     return start_webkit(args.minibrowser, args.webkitdriver)
 
 
-def measure(args, page):
-    """Each figure of the engine, as (the row of docs/costs.md it answers to,
-    what it says, the figure, what it is held against, if anything: the
-    figure it is a multiple of)."""
+# Each measure of an engine is a function of (args, page, driver) that gives
+# one figure: (the row of docs/costs.md it answers to, what it says, the
+# figure, what it is held against, if anything: the figure it is a
+# multiple of).
+
+def first_screen(args, page, driver):
+    ours, static = first_paints(driver, page, args.runs)
+    return ("the first screen", f"the page's first contentful paint {ours:.1f} ms, its static"
+            f" copy's {static:.1f} ms: {ours / static:.2f}x (medians of {args.runs})",
+            ours, static)
+
+
+def megabyte_paste(args, page, driver):
+    pastes = megabyte_pastes(driver, page)
+    took = statistics.median(pastes)
+    return ("a paste of 1 MB", f"a 1 MB paste of typo lines: {took:.0f} ms (median of"
+            f" {len(pastes)}; best {min(pastes):.0f} ms)", took, None)
+
+
+def proportion(args, page, driver):
+    small, large = paste_proportion(driver, page)
+    return ("a paste of 4,096 lines", f"4,096 lines pasted {large:.0f} ms, 256 lines"
+            f" {small:.1f} ms (medians of 3)", large, small)
+
+
+def long_line(args, page, driver):
+    short, long = long_line_keys(driver, page)
+    return ("a key typed after a paste of 1 MB with no line end", f"a key {short:.1f} ms to"
+            f" the next frame after a short line, {long:.1f} ms after 1 MB with no line end"
+            " (medians of 10)", long, short)
+
+
+def growth(args, page, driver):
+    first, later = typed_line_growth(driver, page)
+    return ("a typed line after 2,000 typos", f"a typed line {first:.2f} ms at first,"
+            f" {later:.2f} ms after 2,000 typos", later, first)
+
+
+def at_rest(args, page, driver):
+    ours, blank = rest_work(driver, page)
+    return ("the page's work at rest", f"20 s at rest: {ours:.2f} s of CPU in the page's"
+            f" processes, a blank page's {blank:.2f} s (medians of 3)", ours * 1000, blank * 1000)
+
+
+def page_bytes(args, page, driver):
+    # In a Chromium of its own that logs its requests.
+    driver = start_browser()
+    try:
+        files = page_files(driver, page)
+    finally:
+        driver.quit()
+    return ("bytes", f"bytes loaded {sum(files.values())}: " + ", ".join(
+        f"{name} {size}" for name, size in sorted(files.items())), None, None)
+
+
+def idle_minute(args, page, driver):
+    # In a Chromium of its own, that nothing before can leave work for.
+    driver = start_browser(log_requests=False)
+    try:
+        fresh_page(driver, page)
+        idle = idle_work(driver, 60)
+    finally:
+        driver.quit()
+    return ("main-thread work in the first minute", f"idle at a prompt: {idle:.3f} s"
+            " of main-thread work in a minute", idle * 1000, None)
+
+
+def measures(engine):
+    """The engine's measures. In Chromium, whose renderers' CPU time is
+    too noisy to hold against a blank page's, the main thread's work
+    stands for the work at rest."""
+    chosen = [first_screen, megabyte_paste, proportion, long_line, growth]
+    return chosen + ([page_bytes, idle_minute] if engine == "chromium" else [at_rest])
+
+
+def measure(args, page, chosen):
+    """The figures of these measures, as [(measure, figure)]."""
     figures = []
     driver = start_engine(args)
     try:
-        if args.engine == "webkit":
-            ours, blank = navigation_first_prompt(driver, page, args.runs)
-            timed = "to DOMContentLoaded"
-        else:
-            (ours, _), (blank, _) = first_prompt(driver, page, args.runs)
-            timed = "by a probe"
-        figures.append(("the first prompt", f"the page to its first prompt ({timed}) {ours:.1f} ms,"
-                        f" a blank page to its load {blank:.1f} ms: {ours / blank:.2f}x"
-                        f" (medians of {args.runs})", ours, blank))
-        pastes = megabyte_pastes(driver, page)
-        took = statistics.median(pastes)
-        figures.append(("a paste of 1 MB", f"a 1 MB paste of typo lines: {took:.0f} ms (median of"
-                        f" {len(pastes)}; best {min(pastes):.0f} ms)", took, None))
-        small, large = paste_proportion(driver, page)
-        figures.append(("a paste of 4,096 lines", f"4,096 lines pasted {large:.0f} ms, 256 lines"
-                        f" {small:.1f} ms (medians of 3)", large, small))
-        short, long = long_line_keys(driver, page)
-        figures.append(("a key typed after a paste of 1 MB with no line end", f"a key {short:.1f} ms to the next"
-                        f" frame after a short line, {long:.1f} ms after 1 MB with no line end"
-                        " (medians of 10)", long, short))
-        first, later = typed_line_growth(driver, page)
-        figures.append(("a typed line after 2,000 typos", f"a typed line {first:.2f} ms at first,"
-                        f" {later:.2f} ms after 2,000 typos", later, first))
-        if args.engine != "chromium":  # (there, the main thread's work, below)
-            ours, blank = rest_work(driver, page)
-            figures.append(("the page's work at rest", f"20 s at rest: {ours:.2f} s of CPU in"
-                            f" the page's processes, a blank page's {blank:.2f} s (medians of"
-                            " 3)", ours * 1000, blank * 1000))
+        for each in chosen:
+            figures.append((each, each(args, page, driver)))
     finally:
         driver.quit()
-    if args.engine == "chromium":
-        # The bytes in a browser that logs its requests; the idle minute in
-        # one of its own, that nothing before can leave work for.
-        driver = start_browser()
-        try:
-            files = page_files(driver, page)
-        finally:
-            driver.quit()
-        figures.append(("bytes", f"bytes loaded {sum(files.values())}: " + ", ".join(
-            f"{name} {size}" for name, size in sorted(files.items())), None, None))
-        driver = start_browser(log_requests=False)
-        try:
-            fresh_page(driver, page)
-            idle = idle_work(driver, 60)
-        finally:
-            driver.quit()
-        figures.append(("main-thread work in the first minute", f"idle at a prompt: {idle:.3f} s"
-                        " of main-thread work in a minute", idle * 1000, None))
     return figures
 
 
@@ -681,16 +725,29 @@ def main():
                         default="/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser")
     parser.add_argument("--webkitdriver", default=shutil.which("WebKitWebDriver") or "")
     args = parser.parse_args()
-    failed = []
+    page = pathlib.Path(args.page)
     with short_tmpdir():
-        figures = measure(args, pathlib.Path(args.page))
-    for row, said, figure, base in figures:
-        wrong = over_bound(args.engine, row, figure, base)
-        print(f"{args.engine}: {said}" + (f"  OVER THE BOUND: {wrong}" if wrong else ""))
+        over = report(args.engine, measure(args, page, measures(args.engine)))
+        # A busy moment of the machine's may weigh on one measurement: a
+        # figure over its bound counts when measured so twice.
+        if over:
+            print(f"{args.engine}: measured again, as over the bounds: "
+                  + ", ".join(row for row, _ in over))
+            over = report(args.engine, measure(args, page, [each for _, each in over]))
+    if args.check and over:
+        sys.exit(f"{args.engine}: over the bounds of {COSTS_MD.name}, twice: "
+                 + ", ".join(row for row, _ in over))
+
+
+def report(engine, figures):
+    """Prints the figures; gives [(row, measure)] of those over their bounds."""
+    over = []
+    for each, (row, said, figure, base) in figures:
+        wrong = over_bound(engine, row, figure, base)
+        print(f"{engine}: {said}" + (f"  OVER THE BOUND: {wrong}" if wrong else ""))
         if wrong:
-            failed.append(row)
-    if args.check and failed:
-        sys.exit(f"{args.engine}: over the bounds of {COSTS_MD.name}: {', '.join(failed)}")
+            over.append((row, each))
+    return over
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@
 // "asynchronous"} (the body of a function, as WebDriver runs it),
 // {"op": "actions", "actions"} (Selenium's W3C action sequences),
 // {"op": "release"}, {"op": "preload", "script"} (run before each new
-// document's own scripts), {"op": "size", "width", "height"},
+// document's own scripts; answers an identifier), {"op": "unpreload",
+// "identifier"}, {"op": "size", "width", "height"},
 // {"op": "accessible", "name", "role"} (the ids of the elements that the
 // browser's accessibility tree gives that name and role; either may be
 // left out), {"op": "quit"}. Answers: {"value"} or {"error"}.
@@ -55,8 +56,12 @@ async function main() {
                 await page.mainFrame().browsingContext.releaseActions();
                 answer({ value: null });
             } else if (request.op === "preload") {
-                // A script run before any of each new document's own.
-                await page.evaluateOnNewDocument(request.script);
+                // A script run before any of each new document's own, till
+                // unpreloaded by the identifier answered.
+                const { identifier } = await page.evaluateOnNewDocument(request.script);
+                answer({ value: identifier });
+            } else if (request.op === "unpreload") {
+                await page.removeScriptToEvaluateOnNewDocument(request.identifier);
                 answer({ value: null });
             } else if (request.op === "accessible") {
                 // BiDi has no command that tells an element's accessible

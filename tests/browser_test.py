@@ -32,7 +32,8 @@ from clipboard import (  # noqa: E402
     row_copy_report, row_focus, row_keys_off_the_answer, row_paste_where_keys_go,
     row_select_and_copy)
 from costs import (  # noqa: E402
-    row_cursor_rests, row_large_paste_answered, row_megabyte_paste, row_page_bytes)
+    row_cursor_rests, row_first_screen_from_the_build, row_keys_before_the_module,
+    row_large_paste_answered, row_megabyte_paste, row_page_bytes)
 from layout_print import (  # noqa: E402
     LayoutAndPrint, row_colours, row_lines_on_the_page, row_long_paste_in_view,
     row_long_line_as_one, row_newest_line_in_view, row_phone, row_print, row_resize_while_reading,
@@ -44,6 +45,10 @@ from terminal_keys import (  # noqa: E402
 
 
 PAGE_ROWS = [
+    ("the first screen is the build's, from the module, once, as the page writes lines",
+     row_first_screen_from_the_build),
+    ("keys typed before the module is ready are echoed, and handed over in order",
+     row_keys_before_the_module),
     ("Home, Ctrl-Alt-D, a composition, markup as typed, CR line ends, two-byte characters",
      row_keys_a_terminal_does_otherwise),
     ("a paste of 4,096 lines is answered line by line", row_large_paste_answered),
@@ -100,9 +105,6 @@ CHROMIUM_ONLY = {
     row_index_html_alone: f"scripts run before the page's, through {DEVTOOLS}",
     row_phone: f"a phone, emulated through {DEVTOOLS}",
     row_print: f"printing, through {DEVTOOLS}",
-    # (In WebKit its worker was once still installing when the page had it
-    # ready: not yet understood, so it waits there.)
-    row_offline_when_served: f"the network's log and installability, through {DEVTOOLS}",
     row_colours: f"colour schemes, emulated through {DEVTOOLS}",
     row_accessibility_checked: f"colour schemes, emulated through {DEVTOOLS}",
     row_page_bytes: f"the network's log, through {DEVTOOLS}",
@@ -111,7 +113,9 @@ CHROMIUM_ONLY = {
 
 NOT_IN = {
     "webkit": {**CHROMIUM_ONLY,
-               row_focus: "the focus leaving the field at Tab, which WebKit keeps there"},
+               row_focus: "the focus leaving the field at Tab, which WebKit keeps there",
+               row_keys_before_the_module: "a script run before the page's, which WebKit's"
+               " driver cannot run"},
     "firefox": {**CHROMIUM_ONLY,
                 row_focus: "the focus leaving the field at Tab, which headless Firefox keeps there"},
 }

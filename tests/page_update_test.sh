@@ -14,7 +14,9 @@ mkdir -p "$work"
 # Assembles the page from a copy of the sources with one file changed (or
 # none): build NAME FILE. A module gets a statement more, which the bundle
 # keeps (a line end alone it drops, rightly leaving the page as it was);
-# any other file a line end at its end.
+# the WebAssembly module a custom section more (id 0, 5 bytes, named
+# "note"), so that the build can still run it; any other file a line end
+# at its end.
 build() {
     cp -R "$source" "$work/$1-source"
     mkdir "$work/$1-module"
@@ -22,7 +24,7 @@ build() {
     cp "$wasm" "$module"
     case $2 in
     none) ;;
-    module) printf '\n' >>"$module" ;;
+    module) printf '\000\005\004note' >>"$module" ;;
     *.js) printf 'globalThis.changed = 1;\n' >>"$work/$1-source/$2" ;;
     *) printf '\n' >>"$work/$1-source/$2" ;;
     esac

@@ -16,6 +16,8 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 
+import { startModule, startRun } from "./program.js";
+
 const [esbuild, wasm, source, out, ...files] = process.argv.slice(2);
 const read = (file) => fs.readFileSync(path.join(source, file), "utf8");
 const digest = (text) => crypto.createHash("sha256").update(text, "utf8").digest("base64");
@@ -28,6 +30,28 @@ function replaceOnce(text, from, to) {
     return text.slice(0, at) + to + text.slice(at + from.length);
 }
 
+// The first screen, as the dialogue starts and as screen.js writes it: a
+// block of lines, each line's text in pieces (the messages in spans of
+// their own), the last ending with the cursor. The page shows it as soon
+// as it is read, and its script takes it over.
+function firstScreen(module) {
+    const escape = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+        .replace(/>/g, "&gt;");
+    let line = "";
+    let lines = "";
+    for (const [text, isMessage] of startRun(startModule(module.toString("base64")),
+        new TextDecoder())) {
+        for (const piece of text.split(/(?<=\n)/)) {
+            line += isMessage ? `<span class="message">${escape(piece)}</span>` : escape(piece);
+            if (piece.endsWith("\n")) {
+                lines += `<div>${line}</div>`;
+                line = "";
+            }
+        }
+    }
+    return `<div>${lines}<div>${line}<span class="cursor" aria-hidden="true"></span></div></div>`;
+}
+
 let page = read("index.html");
 const entries = [...page.matchAll(/<script type="module" src="([^"]+)"><\/script>\n/g)];
 if (entries.length !== 1) {
@@ -38,8 +62,9 @@ const [element, entry] = entries[0];
 // any builder, wherever the sources are.
 const bundle = execFileSync(esbuild, [entry, "--bundle", "--format=iife", "--charset=utf8",
     "--legal-comments=none", "--log-level=warning"], { cwd: source, encoding: "utf8" });
+const module = fs.readFileSync(wasm);
 const script = `\n"use strict";\n// Bundled from ${path.basename(wasm)} and ${entry} with what it imports.\n` +
-    `var VESPRANDEL_WASM = "${fs.readFileSync(wasm).toString("base64")}";\n` + bundle;
+    `var VESPRANDEL_WASM = "${module.toString("base64")}";\n` + bundle;
 const style = "\n" + read("vesprandel.css");
 if (script.includes("</script") || style.includes("</style")) {
     throw new Error("the script or the style sheet would end its element early");
@@ -48,6 +73,7 @@ page = replaceOnce(page, "script-src 'self'", `script-src 'sha256-${digest(scrip
 page = replaceOnce(page, "style-src 'self'", `style-src 'sha256-${digest(style)}'`);
 page = replaceOnce(page, '<link rel="stylesheet" href="vesprandel.css">', `<style>${style}</style>`);
 page = replaceOnce(page, element, `<script>${script}</script>\n`);
+page = replaceOnce(page, "<!-- the first screen -->", firstScreen(module));
 
 fs.mkdirSync(out, { recursive: true });
 fs.writeFileSync(path.join(out, "index.html"), page);

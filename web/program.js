@@ -3,10 +3,7 @@
 // Plain functions of the module's exports, with no state of their own and
 // no page: node runs them as they are.
 
-// The module from its base64 text, ready: compiled at once, since it is
-// small, which shows the first prompt sooner than compiling it in the
-// background. A module that cannot start throws.
-export function startModule(base64) {
+function instantiate(module) {
     const imports = {
         wasi_snapshot_preview1: {
             proc_exit() {
@@ -14,10 +11,21 @@ export function startModule(base64) {
             },
         },
     };
-    const module = new WebAssembly.Module(decodeBase64(base64));
     const dialogue = new WebAssembly.Instance(module, imports).exports;
     dialogue._initialize();
     return dialogue;
+}
+
+// The module from its base64 text, ready: compiled at once. A module that
+// cannot start throws.
+export function startModule(base64) {
+    return instantiate(new WebAssembly.Module(decodeBase64(base64)));
+}
+
+// The same, compiled in the background, as the page is while it shows
+// the first screen that the build took from the module: a promise of it.
+export async function startModuleLater(base64) {
+    return instantiate(await WebAssembly.compile(decodeBase64(base64)));
 }
 
 function decodeBase64(text) {

@@ -30,10 +30,16 @@ let pending = [];
 // What the program has said this turn, for a screen reader: not the echo
 // of each key.
 let said = [];
-newLine();
+// The first run's start, as the build put it on the screen, and its text.
+const firstShown = screen.textContent;
+if (screen.lastElementChild === null) {
+    newLine();
+} else {
+    adoptFirstScreen();
+}
 
 function newLine() {
-    if (block === null || blockLines === LINES_PER_BLOCK) {
+    if (block === null || blockLines >= LINES_PER_BLOCK) {
         block = document.createElement("div");
         screen.append(block);
         view.watchBlock(block);
@@ -44,6 +50,20 @@ function newLine() {
     block.append(open);
     ++blockLines;
     ++lineCount;
+}
+
+// The lines the build put on the screen, as if written here: the last of
+// them ends with the echo and the cursor.
+function adoptFirstScreen() {
+    for (const each of screen.children) {
+        view.watchBlock(each);
+        lineCount += each.children.length;
+    }
+    block = screen.lastElementChild;
+    blockLines = block.children.length;
+    open = block.lastElementChild;
+    open.querySelector(".cursor").remove();
+    open.append(typed, cursor);
 }
 
 function add(text, isMessage) {
@@ -70,15 +90,19 @@ function addLines(text, isMessage) {
     }
 }
 
+function clear() {
+    view.forgetBlocks();
+    screen.textContent = "";
+    block = null;
+    lineCount = 0;
+    newLine();
+}
+
 function flush() {
     const cut = newestLinesStart(pending, SCROLLBACK);
     let first = 0;
     if (cut !== null) {
-        view.forgetBlocks();
-        screen.textContent = "";
-        block = null;
-        lineCount = 0;
-        newLine();
+        clear();
         first = cut[0];
         pending[first] = [pending[first][0].slice(cut[1]), pending[first][1]];
     }
@@ -128,6 +152,21 @@ export function showRuns(runs) {
         said.push(run[0]);
     }
     said = keptSaid(said, SPOKEN_LINES);
+}
+
+// What the dialogue said at its first start, which the build put on the
+// screen (busy till now): for a screen reader. A page whose first screen
+// is not its module's shows the module's instead.
+export function shownAtStart(runs) {
+    screen.removeAttribute("aria-busy");
+    if (runs.map((run) => run[0]).join("") !== firstShown) {
+        clear();
+        showRuns(runs);
+        return;
+    }
+    for (const run of runs) {
+        said.push(run[0]);
+    }
 }
 
 // The last line as shown, but for the echo of what is being typed.
@@ -190,6 +229,13 @@ export function newRun() {
         show("\n");
     }
     screen.classList.remove("ended");
+}
+
+// The screen emptied, for a notice of why no program runs.
+export function blank() {
+    screen.removeAttribute("aria-busy");
+    clear();
+    ended();
 }
 
 export function ended() {

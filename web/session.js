@@ -15,8 +15,12 @@ const copyButton = document.getElementById("copy");
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-let dialogue = null; // the module's exports
-let isRunning = false;
+let dialogue = null; // the module's exports, once compiled
+// The first run begins with the page, whose screen the build wrote as the
+// dialogue starts; what is handed over before the module is ready waits
+// in early, [text, thenEnd] or null for the end of the input, in order.
+let isRunning = true;
+let early = [];
 let lastReport = ""; // the last report, as shown
 
 function stop() {
@@ -48,7 +52,7 @@ export function turnDone() {
 
 // One dialogue per run, as at each start of the program, below what
 // the last run left on the screen.
-function start(first) {
+function start() {
     terminalScreen.newRun();
     notice.textContent = "";
     againButton.hidden = true;
@@ -57,11 +61,7 @@ function start(first) {
     lastReport = "";
     isRunning = true;
     take(startRun(dialogue, decoder));
-    // At the first start, the field's autofocus gives it the focus
-    // when the page is first drawn, without an extra layout before.
-    if (!first) {
-        focusAndCursor.giveKeys();
-    }
+    focusAndCursor.giveKeys();
     focusAndCursor.wake();
     turnDone();
 }
@@ -69,25 +69,56 @@ function start(first) {
 againButton.addEventListener("click", (event) => {
     if (!isRunning) {
         focusAndCursor.restarted(event.timeStamp);
-        start(false);
+        start();
     } else {
         focusAndCursor.giveKeys();
     }
 });
 
-// The first run, once the module has started.
+// The first run takes keys (the field's autofocus has given it the focus
+// and its keys are echoed from the start), though its module may not be
+// ready yet: its cursor blinks, and the field is named by its question.
+export function open() {
+    focusAndCursor.wake();
+    turnDone();
+}
+
+// The first run's module ready: what it said at its start is what the
+// screen shows already; what was handed over before is handed over now.
 export function begin(module) {
     dialogue = module;
-    notice.textContent = "";
-    start(true);
+    terminalScreen.shownAtStart(startRun(dialogue, decoder));
+    const handed = early;
+    early = [];
+    for (const step of handed) {
+        if (!isRunning) {
+            break;
+        }
+        if (step === null) {
+            end();
+        } else {
+            hand(...step);
+        }
+    }
+    turnDone();
+}
+
+// The module cannot run: the first run ends before it began.
+export function fail(text) {
+    early = [];
+    isRunning = false;
+    terminalScreen.blank();
+    notice.textContent = text;
 }
 
 export function again() {
-    start(false);
+    start();
 }
 
+// Whether the page takes keys: from its start, unless its module cannot
+// run.
 export function started() {
-    return dialogue !== null;
+    return isRunning || dialogue !== null;
 }
 
 export function running() {
@@ -105,6 +136,10 @@ export function notify(text) {
 // Text for the dialogue, as the line discipline hands it over, with the
 // end of the input after it if asked and still running.
 export function hand(text, thenEnd) {
+    if (dialogue === null) {
+        early.push([text, thenEnd]);
+        return;
+    }
     take(typeBytes(dialogue, encoder.encode(text), decoder));
     if (thenEnd && isRunning) {
         take(endInput(dialogue, decoder));
@@ -113,6 +148,10 @@ export function hand(text, thenEnd) {
 
 // The end of the input, at once.
 export function end() {
+    if (dialogue === null) {
+        early.push(null);
+        return;
+    }
     take(endInput(dialogue, decoder));
 }
 

@@ -1,9 +1,10 @@
-// Start-up and offline use: the module started and the first run begun,
-// or a notice of why not; and, served from http(s), the manifest and the
+// Start-up and offline use: the first run begun (its first screen is the
+// build's) and its module compiled in the background, or a notice of why
+// not; and, served from http(s), the manifest and the
 // service worker that keep the page for when the network is off. The top of
 // the page's parts: importing the keys' part sets up all the rest.
 import "./keys.js";
-import { startModule } from "./program.js";
+import { startModuleLater } from "./program.js";
 import * as session from "./session.js";
 
 // The WebAssembly module, as base64, defined before this script by the
@@ -24,17 +25,22 @@ import * as session from "./session.js";
     }
 
     if (typeof WebAssembly !== "object") {
-        session.notify("This page needs a browser that runs WebAssembly.");
+        session.fail("This page needs a browser that runs WebAssembly.");
         return;
     }
-    let module;
-    try {
-        module = startModule(VESPRANDEL_WASM);
-    } catch (error) {
-        session.notify("The program could not start: " + error.message);
-        return;
+    // Once the first screen is drawn: WebKit draws it later otherwise.
+    // (A page not shown draws no frame.)
+    const start = () => {
+        session.open();
+        startModuleLater(VESPRANDEL_WASM).then(session.begin, (error) => {
+            session.fail("The program could not start: " + error.message);
+        });
+    };
+    if (document.visibilityState === "visible") {
+        requestAnimationFrame(() => setTimeout(start));
+    } else {
+        start();
     }
-    session.begin(module);
     if (document.readyState === "complete") {
         offerOffline();
     } else {

@@ -7,9 +7,9 @@ import pathlib
 import re
 
 import web_cost
-from common import (ARGS, RUNNING_BLINKS, TYPO_LINE, click_at, load_page, pasted, press,
-    screen_text, typed, wait_until)
-from common import FIRST_PROMPT
+from common import (ARGS, BACKSPACE, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended, load_page,
+    page_url, pasted, press, screen_text, typed, wait_until)
+from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
 
 
 def row_large_paste_answered(test):
@@ -129,3 +129,70 @@ def row_page_bytes(test):
     finally:
         driver.quit()
     test.assertLess(sum(files.values()), PAGE_BYTES_BOUND, files)
+
+
+# The markup of each line on the screen.
+LINES_MARKUP = ("return [...document.querySelectorAll('#screen > div > div')]"
+                ".map((line) => line.outerHTML)")
+LINES_TEXT = ("return [...document.querySelectorAll('#screen > div > div')]"
+              ".map((line) => line.textContent.replace(/\\n$/, ''))")
+
+
+def row_first_screen_from_the_build(test):
+    # The banner and the first question are in the page's file as the
+    # build took them from the module, so that they are on the screen as
+    # soon as the page is read: once, and written as the page itself
+    # writes a run's lines (here, the next run's).
+    driver = test.driver
+    built = re.search(r'<div id="screen"[^>]*>(.*?)</div>\n<input',
+                      pathlib.Path(ARGS.page).read_text(), re.S)
+    test.assertIsNotNone(built, "no screen in the page's file")
+    load_page(driver)
+    first = driver.execute_script(LINES_MARKUP)
+    test.assertGreater(len(first), 1)
+    test.assertIn("".join(first[:-1]), built.group(1))
+    press(driver, [typed("10\n"), typed("3\n")])
+    test.assertTrue(has_ended(driver))
+    press(driver, [typed("\n")])
+    wait_until(lambda: not has_ended(driver), "Enter did not run the program again")
+    lines = driver.execute_script(LINES_MARKUP)
+    again = lines.index(first[0], 1)
+    test.assertEqual(lines[again:again + len(first) - 1], first[:-1])
+    texts = driver.execute_script(LINES_TEXT)
+    test.assertEqual(texts[len(first) - 1], FIRST_PROMPT + "10")
+    test.assertEqual(texts[again + len(first) - 1:], [FIRST_PROMPT])
+    test.assertEqual(texts.count(texts[0]), 2, "the banner not once a run")
+
+
+# The page's module compiled only once the test says so.
+HOLD_MODULE = """
+window.__compileModule = null;
+const compile = WebAssembly.compile;
+WebAssembly.compile = (bytes) => new Promise((resolve, reject) => {
+    window.__compileModule = () => compile.call(WebAssembly, bytes).then(resolve, reject);
+});"""
+
+
+def row_keys_before_the_module(test):
+    # Keys typed while the module still compiles are echoed at once, as a
+    # terminal echoes keys typed ahead of the program, and handed over in
+    # order once it has started: the lines typed, then what the dialogue
+    # says to them; what is typed of the next line stays typed.
+    driver = test.driver
+    with web_cost.scripts_first(driver, HOLD_MODULE):
+        driver.get(page_url())
+        wait_until(lambda: driver.execute_script("return window.__compileModule !== null"),
+                   "the page never compiled its module")
+        press(driver, [typed("abc\n12"), BACKSPACE, typed("0\n3")])
+        shown = driver.execute_script(LINES_TEXT)
+        test.assertEqual(shown[-3:], [FIRST_PROMPT + "abc", "10", "3"])
+        test.assertEqual(driver.execute_script(web_cost.STARTED_SCREEN), "",
+                         "started before its module")
+        driver.execute_script("window.__compileModule()")
+        web_cost.wait_for_prompt(driver)
+    shown = driver.execute_script(LINES_TEXT)
+    test.assertEqual(shown[-4:], [FIRST_PROMPT + "abc", "10", TYPO_LINE,
+                                  FIRST_PROMPT + SECOND_PROMPT + "3"])
+    press(driver, [typed("\n")])
+    test.assertTrue(has_ended(driver))
+    test.assertIn(GAS_RATE, screen_text(driver))

@@ -67,7 +67,7 @@ def row_index_html_alone(test):
     for change, notice in (
         ("delete Uint8Array.fromBase64;", None),
         ("delete window.WebAssembly;", "This page needs a browser that runs WebAssembly."),
-        ("WebAssembly.Module = function () { throw new RangeError('out of memory'); };",
+        ("WebAssembly.compile = () => Promise.reject(new RangeError('out of memory'));",
          "The program could not start: out of memory"),
     ):
         script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
@@ -133,15 +133,24 @@ def kept_status(driver, url):
 
 def worker_state(driver):
     """Waits until the page's service worker is active and has kept the
-    files (it is activated then), or has failed."""
-    driver.set_script_timeout(10)
+    files (it is activated then), or has failed, or 10 s have passed: the
+    state it is in then. Asked again and again, not told by its events: a
+    worker of WebKit's was once seen installing after the page had it
+    ready."""
+    driver.set_script_timeout(15)
     return driver.execute_async_script(
         "const done = arguments[0];"
+        "const deadline = performance.now() + 10000;"
         "navigator.serviceWorker.ready.then((r) => {"
-        "  const worker = r.active;"
-        "  const settled = () => worker.state !== 'activating';"
-        "  if (settled()) { done(worker.state); return; }"
-        "  worker.addEventListener('statechange', () => settled() && done(worker.state));"
+        "  (function check() {"
+        "    const state = r.active ? r.active.state : 'none active';"
+        "    if (state === 'activated' || state === 'redundant' ||"
+        "        performance.now() > deadline) {"
+        "      done(state);"
+        "    } else {"
+        "      setTimeout(check, 20);"
+        "    }"
+        "  })();"
         "}, (e) => done('failed: ' + e))")
 
 
