@@ -85,6 +85,9 @@ function hold(line, text) {
 // is longer than two: how much of it was held, in UTF-16 units.
 export function holdEcho(line) {
     const text = typed.textContent;
+    if (text.length <= 2 * ECHO_PART) {
+        return 0;
+    }
     let at = 0;
     while (text.length - at > 2 * ECHO_PART) {
         const size = text.length - at > 2 * ECHO_WINDOW ? ECHO_WINDOW / 4 : ECHO_PART;
@@ -111,9 +114,8 @@ export function holdEcho(line) {
         }
         at += cuts[cuts.length - 1];
     }
-    if (at > 0) {
-        typed.textContent = text.slice(at);
-    }
+    // What is not held, whole again (the last window held a part of it).
+    typed.textContent = text.slice(at);
     return at;
 }
 

@@ -30,6 +30,14 @@ function keepFieldShort() {
     }
 }
 
+// A long line typed anew (what a paste leaves typed, or the line at a new
+// width): echoed and held before the field takes the rest of it, since a
+// field given a megabyte lays it all out.
+function retype(line) {
+    terminalScreen.echo(line);
+    keys.value = line.slice(terminalScreen.holdEcho());
+}
+
 // Backspace: the last character erased, from the held start once the
 // field is empty.
 function eraseLast() {
@@ -160,11 +168,8 @@ document.addEventListener("paste", (event) => {
     terminalScreen.show(complete);
     session.hand(complete, false);
     session.turnDone();
-    // What stays typed, echoed and held before the field takes the rest
-    // of it: a field given a megabyte lays it all out.
     if (session.running()) {
-        terminalScreen.echo(rest);
-        keys.value = rest.slice(terminalScreen.holdEcho());
+        retype(rest);
     }
 });
 
@@ -181,9 +186,7 @@ window.addEventListener("resize", () => {
     clearTimeout(reholdTimer);
     reholdTimer = setTimeout(() => {
         if (terminalScreen.heldEcho() !== "") {
-            keys.value = terminalScreen.releaseEcho() + keys.value;
-            terminalScreen.echo(keys.value);
-            keepFieldShort();
+            retype(terminalScreen.releaseEcho() + keys.value);
         }
     }, REHOLD_AFTER_MS);
 });

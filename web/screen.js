@@ -1,7 +1,7 @@
 // The screen: its lines and their scrollback, the last of which ends
 // with the echo of the line being typed (echo.js's), and the region a
-// screen reader is given of what the program says. Nothing else writes to the screen's elements;
-// the view of it is view.js's.
+// screen reader is given of what the program says. Nothing else writes
+// to the screen's elements; the view of it is view.js's.
 import * as echoLine from "./echo.js";
 import { cursor, typed } from "./echo.js";
 import { keptSaid, newestLinesStart, spokenText } from "./lines.js";

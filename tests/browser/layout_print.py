@@ -661,5 +661,12 @@ def row_long_line_as_one(test):
         test.assertFalse(driver.find_element(By.ID, "again").is_displayed(),
                          "Ctrl-D on a line held in part ended the input")
         test.assertIn("\n" + left, screen_text(driver))
+        # A start with no row's end to hold it by (spaces, which hang at a
+        # row's end) is echoed whole all the same.
+        load_page(driver)
+        spaces = " " * 100000 + "end"
+        press(driver, [pasted(spaces)])
+        test.assertEqual(driver.execute_script(LINE_AS_ONE_PARAGRAPH)["text"],
+                         FIRST_PROMPT + spaces)
     finally:
         driver.set_window_size(1000, 800)
