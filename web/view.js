@@ -17,12 +17,15 @@ function scrolled() {
     return document.scrollingElement || document.documentElement;
 }
 
-let revealedTop = -1; // where the page itself last scrolled to
+// Where the page itself last scrolled to, and how tall the page was then.
+let revealedTop = -1;
+let revealedHeight = -1;
 
 function scrollTo(top) {
     const page = scrolled();
     page.scrollTop = top;
     revealedTop = page.scrollTop;
+    revealedHeight = page.scrollHeight;
 }
 
 function toBottom() {
@@ -37,6 +40,9 @@ function toBottom() {
 // moved.
 const nearView = typeof IntersectionObserver !== "function" ? null :
     new IntersectionObserver((entries) => {
+        if (following && scrolledUntold()) {
+            scrolledByUser(); // before the blocks below move any line
+        }
         for (const entry of entries) {
             if (entry.isIntersecting) {
                 entry.target.classList.add("laid");
@@ -159,14 +165,28 @@ window.addEventListener("resize", () => {
 // Only a scroll of the user's decides whether the screen follows: one of
 // the page's own may arrive after more text has come. A block laid out as
 // the user scrolled to it may have moved the line read already.
-window.addEventListener("scroll", () => {
+function scrolledByUser() {
     const page = scrolled();
-    if (page.scrollTop !== revealedTop) {
-        following = page.scrollTop + page.clientHeight >= page.scrollHeight - 2;
-        keepAnchor();
-        noteRead();
+    following = page.scrollTop + page.clientHeight >= page.scrollHeight - 2;
+    keepAnchor();
+    noteRead();
+}
+
+window.addEventListener("scroll", () => {
+    if (scrolled().scrollTop !== revealedTop) {
+        scrolledByUser();
     }
 }, { passive: true });
+
+// A scroll the page has not been told of yet: its event comes with the next
+// frame, and a block laid out before then would follow the newest line back
+// over it. The engine's own scrolls (anchoring, clamping to a shorter page)
+// come of a page whose height has changed; a scroll by script (a key of the
+// scrollback's, say) or by finding text leaves the height as it was.
+function scrolledUntold() {
+    const page = scrolled();
+    return page.scrollTop !== revealedTop && page.scrollHeight === revealedHeight;
+}
 
 // A new block of lines, laid out once it comes near the view.
 export function watchBlock(block) {

@@ -72,9 +72,11 @@ CURSOR_IN_VIEW = ("const box = document.querySelector('#screen .cursor')"
 # not in it, where the page has not yet seen that frame's layout). From a
 # script's task, or from a frame's callback: an engine lays out a block
 # that comes into view, and tells the page of the scroll, in one order or
-# the other.
+# the other. Or once a frame is laid out, which is before the page hears
+# of the blocks that the scroll brought near the view, and so before it
+# hears of the scroll.
 SCROLLED_UP = """
-    const fromFrame = arguments[0], distance = arguments[1], done = arguments[2];
+    const when = arguments[0], distance = arguments[1], done = arguments[2];
     const line = document.elementFromPoint(100, innerHeight / 2);
     const top = line.getBoundingClientRect().top;
     // How far the line has moved as each of the next frames is drawn,
@@ -95,11 +97,25 @@ SCROLLED_UP = """
         document.scrollingElement.scrollTop -= distance;
         frames(6);
     }
-    if (fromFrame) {
+    if (when === "from a frame") {
         requestAnimationFrame(scroll);
+    } else if (when === "once laid out") {
+        new ResizeObserver((entries, observer) => {
+            observer.disconnect();
+            scroll();
+        }).observe(document.body);
     } else {
         scroll();
     }"""
+
+# How far up to scroll to bring the nearest block above the view that is
+# not laid out yet just within the distance at which the page lays it out
+# (a view's height).
+TO_BLOCK_ABOVE = """
+    const bottoms = [...document.querySelectorAll("#screen > div:not(.laid)")]
+        .map((block) => block.getBoundingClientRect().bottom)
+        .filter((bottom) => bottom < -innerHeight);
+    return Math.ceil(-innerHeight - bottoms[bottoms.length - 1]) + 20;"""
 
 
 # The screen's blocks of lines: how many, how many laid out for good, and
@@ -113,16 +129,21 @@ BLOCKS = """
                 getComputedStyle(block).contentVisibility === "auto").length};"""
 
 
+def expect_moved(test, driver, size, when, distance, what):
+    """Scrolled up by the distance, the line read moves that far, and in
+    every frame."""
+    moved, frames = driver.execute_async_script(SCROLLED_UP, when, distance)
+    said = f"{size}: scrolled up {distance:,} px {when}, {what}"
+    test.assertAlmostEqual(moved, distance, delta=1, msg=said)
+    test.assertTrue(all(abs(m - distance) <= 1 for m in frames), f"{said}, frame by frame: {frames}")
+
+
 def expect_scrolled_up(test, driver, size, distance, times):
-    """Scrolled up by the distance this many times (every other time from
-    a frame's start), the line read moves that far, and in every frame."""
+    """Scrolled up by the distance this many times, from a task, from a
+    frame and once a frame is laid out, in turn."""
     for step in range(times):
-        moved, frames = driver.execute_async_script(SCROLLED_UP, step % 2 == 1, distance)
-        test.assertAlmostEqual(moved, distance, delta=1,
-                               msg=f"{size}: scrolled up {distance:,} px, {step + 1} times")
-        test.assertTrue(all(abs(m - distance) <= 1 for m in frames),
-                        f"{size}: scrolled up {distance:,} px, {step + 1} times, frame by frame:"
-                        f" {frames}")
+        when = ("from a task", "from a frame", "once laid out")[step % 3]
+        expect_moved(test, driver, size, when, distance, f"{step + 1} times")
 
 
 def row_long_paste_in_view(test):
@@ -153,6 +174,11 @@ def row_long_paste_in_view(test):
             press(driver, [pasted(LONG_LINES)])
             wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
                        f"{size}: after a paste of long lines the newest line is out of view", 2)
+            # The first scroll up, just as a frame brings a block near the
+            # view: the page lays it out before it hears of the scroll,
+            # and the newest line followed then would undo the scroll.
+            expect_moved(test, driver, size, "once laid out", driver.execute_script(TO_BLOCK_ABOVE),
+                         "to a block not laid out")
             expect_scrolled_up(test, driver, size, 1500, 8)
     finally:
         driver.set_window_size(1000, 800)
