@@ -118,6 +118,22 @@ bool show_output(const Console& console, Dialogue& dialogue) {
     return true;
 }
 
+// Until a line end is typed, or the input ends or fails; what is typed is
+// no answer, and is dropped.
+void wait_for_line_end(const Console& console) {
+    std::array<char, 4096> typed;  // read into before it is used
+    for (;;) {
+        const long count = read_some(console.input, typed.data(), typed.size());
+        if (count > 0) {
+            if (std::memchr(typed.data(), '\n', static_cast<std::size_t>(count)) != nullptr) {
+                return;
+            }
+        } else if (count == 0 || errno != EINTR) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int run_dialogue(Console& console) {
@@ -137,6 +153,9 @@ int run_dialogue(Console& console) {
         } else {
             input_failed(dialogue, std::strerror(errno));
         }
+    }
+    if (console.window_is_its_own && write_all(console.output, WINDOW_KEPT_OPEN)) {
+        wait_for_line_end(console);
     }
     return dialogue.exit_status;
 }

@@ -5,9 +5,16 @@
 // turns failures of either into what the dialogue reports.
 #pragma once
 
+#include <string_view>
+
 #include "dialogue/dialogue.hpp"
 
 namespace vesprandel {
+
+// What the program says, after the dialogue, when it keeps its console
+// window open until Enter: the window is its own, which Windows closes as
+// the program ends (after a double-click, with the report in it).
+inline constexpr std::string_view WINDOW_KEPT_OPEN = "Press Enter to close this window.";
 
 // File descriptors: a terminal hands input over a line at a time, and the
 // shell writes with no buffering of the C library's between it and them.
@@ -16,6 +23,8 @@ struct Console {
     int output;
     int errors;
     StreamKinds streams;
+    // The console window is the program's alone, and every stream is in it.
+    bool window_is_its_own;
 };
 
 // The whole run; returns the exit status.

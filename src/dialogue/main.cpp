@@ -5,7 +5,9 @@
 #include "dialogue/console.hpp"
 
 #if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
 #include <io.h>
+#include <windows.h>
 #elif defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 #else
@@ -34,6 +36,28 @@ bool is_terminal(int descriptor) {
 #endif
 }
 
+// Whether the console window is the program's alone, with every stream in
+// it: Windows opened it for the program (a double-click, a shortcut) and
+// closes it, report and all, as the program ends. At a command prompt the
+// window is the prompt's too, and a redirected stream is no window's.
+bool window_is_its_own() {
+#if defined(_WIN32)
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) != 1) {
+        return false;
+    }
+    for (const DWORD stream : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        DWORD mode = 0;
+        if (GetConsoleMode(GetStdHandle(stream), &mode) == 0) {
+            return false;
+        }
+    }
+    return true;
+#else
+    return false;  // a terminal's window outlives the program
+#endif
+}
+
 }  // namespace
 
 // Command-line arguments are ignored.
@@ -57,6 +81,7 @@ int main() {
                 .output_is_terminal = is_terminal(STANDARD_OUTPUT),
                 .errors_is_terminal = is_terminal(STANDARD_ERROR),
             },
+        .window_is_its_own = window_is_its_own(),
     };
     return vesprandel::run_dialogue(console);
 }

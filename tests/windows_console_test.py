@@ -1,0 +1,181 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
+"""The Windows program in a console under wine, started from a
+pseudo-terminal: alone in a console of its own (as after a double-click)
+it keeps the window open after the report until Enter; started by
+`cmd /c`, or with any stream redirected, it ends at once as ever.
+
+    windows_console_test.py WINE PROGRAM TRANSCRIPTS_DIR
+"""
+import os
+import pty
+import re
+import select
+import sys
+import tempfile
+import time
+import tty
+import unittest
+from pathlib import Path
+
+WINE, PROGRAM, TRANSCRIPTS = sys.argv[1], Path(sys.argv[2]).resolve(), Path(sys.argv[3])
+del sys.argv[1:4]
+
+# What the window shows at the end, pinned by its transcript: the report of
+# 10 and 3, then the line that says the window stays open.
+IN_ITS_OWN_WINDOW = (TRANSCRIPTS / "in_its_own_window" / "ten_and_three.out").read_text()
+KEPT_OPEN = IN_ITS_OWN_WINDOW.rsplit("\n", 1)[1]
+REPORT = (TRANSCRIPTS / "ten_and_three.out").read_text()
+REPORT_END = REPORT.rstrip("\n").rsplit("\n", 1)[1]
+
+TIME_LIMIT = 120  # wine's first start in a fresh prefix takes a while
+# How long an ended wait may still seem to go on: a program that waits
+# passes whatever the machine's load; one that does not has ended by then.
+GRACE = 1.0
+
+# wine's console writes to a terminal with escapes of its own (the cursor
+# shown and hidden, the title); the text is what is left.
+ESCAPES = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07|\r")
+
+
+def shown(screen):
+    return ESCAPES.sub("", screen.decode(errors="replace"))
+
+
+class Console:
+    """The program under wine at a pseudo-terminal; `redirect` names the
+    streams (0, 1, 2) to give files instead."""
+
+    def __init__(self, command, folder, redirect=None):
+        self.screen = b""
+        self.status = None
+        redirect = redirect or {}
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.chdir(folder)
+                # Raw, as wine's console sets it once the program first
+                # reads: keys typed before then reach it as typed.
+                tty.setraw(0)
+                for stream, (path, mode) in redirect.items():
+                    os.dup2(os.open(path, mode, 0o644), stream)
+                os.execvp(WINE, [WINE, *command])
+            finally:
+                os._exit(127)
+
+    def read_until(self, done):
+        limit = time.monotonic() + TIME_LIMIT
+        while not done() and time.monotonic() < limit:
+            if select.select([self.fd], [], [], 0.1)[0]:
+                try:
+                    chunk = os.read(self.fd, 4096)
+                except OSError:  # the terminal's other side has gone
+                    chunk = b""
+                if not chunk:
+                    break
+                self.screen += chunk
+        return done()
+
+    def shows(self, text):
+        return self.read_until(lambda: text in shown(self.screen))
+
+    def type(self, keys):
+        os.write(self.fd, keys)
+
+    def ended(self):
+        if self.status is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = os.waitstatus_to_exitcode(status)
+        return self.status is not None
+
+    def still_running(self):
+        time.sleep(GRACE)
+        return not self.ended()
+
+    def finish(self):
+        """Waits for the end (killing it after the time limit), reading what
+        it shows; its exit status."""
+        self.read_until(self.ended)
+        if not self.ended():
+            os.kill(self.pid, 9)
+            os.waitpid(self.pid, 0)
+            self.status = "killed after the time limit"
+        os.close(self.fd)
+        return self.status
+
+
+class OwnWindow(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(lambda: [p.unlink() for p in Path(self.folder).iterdir()] and None)
+
+    def answer(self, console, keys=(b"10\r", b"3\r")):
+        self.assertTrue(console.shows("How many apartments:"), shown(console.screen))
+        console.type(keys[0])
+        self.assertTrue(console.shows("Average people per apartment:"), shown(console.screen))
+        console.type(keys[1])
+
+    def test_its_own_console_waits_for_enter(self):
+        console = Console([str(PROGRAM)], self.folder)
+        self.answer(console)
+        self.assertTrue(console.shows(KEPT_OPEN), shown(console.screen))
+        text = shown(console.screen)
+        self.assertIn(REPORT_END + "\n" + KEPT_OPEN, text)
+        self.assertTrue(console.still_running(), "it ended before Enter")
+        console.type(b"\r")
+        self.assertEqual(console.finish(), 0)
+
+    def test_its_own_console_ends_with_its_input(self):
+        # Ctrl-Z and Enter end a console's input: the reason is shown, and
+        # the line after it, but there is no more input to wait for; the
+        # status is the dialogue's.
+        console = Console([str(PROGRAM)], self.folder)
+        self.assertTrue(console.shows("How many apartments:"), shown(console.screen))
+        console.type(b"\x1a\r")
+        self.assertEqual(console.finish(), 1)
+        text = shown(console.screen)
+        self.assertRegex(text, "input ended before the answer to .*\n" + re.escape(KEPT_OPEN))
+
+    def test_at_a_command_prompt_it_ends_at_once(self):
+        console = Console(["cmd", "/c", str(PROGRAM.name)], PROGRAM.parent)
+        self.answer(console)
+        self.assertEqual(console.finish(), 0)
+        text = shown(console.screen)
+        self.assertIn(REPORT_END, text)
+        self.assertNotIn(KEPT_OPEN, text)
+
+    def test_any_stream_redirected_it_ends_at_once(self):
+        answers = Path(self.folder, "answers.txt")
+        answers.write_bytes(b"10\r\n3\r\n")
+        for stream in (0, 1, 2):
+            with self.subTest(stream=stream):
+                path = Path(self.folder, f"stream-{stream}.txt")
+                if stream == 0:
+                    redirect = {0: (answers, os.O_RDONLY)}
+                else:
+                    redirect = {stream: (path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)}
+                console = Console([str(PROGRAM)], self.folder, redirect)
+                if stream == 2:
+                    self.answer(console)
+                elif stream == 1:  # the prompts go to the file
+                    def asked(prompt):
+                        return console.read_until(
+                            lambda: path.exists() and prompt in path.read_text(errors="replace"))
+                    self.assertTrue(asked("How many apartments:"))
+                    console.type(b"10\r")
+                    self.assertTrue(asked("Average people per apartment:"))
+                    console.type(b"3\r")
+                self.assertEqual(console.finish(), 0, shown(console.screen))
+                self.assertNotIn(KEPT_OPEN, shown(console.screen))
+                if stream == 1:
+                    # The file holds the very bytes a pipe gets.
+                    self.assertEqual(path.read_bytes(), REPORT.replace("\n", "\r\n").encode())
+                elif stream == 2:
+                    self.assertEqual(path.read_bytes(), b"")
+                else:
+                    self.assertIn(REPORT_END, shown(console.screen))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
