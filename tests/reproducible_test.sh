@@ -38,7 +38,8 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --build "$first" --target package >/dev/null
 packages=""
-for package in "$first"/vesprandel*.deb "$first"/vesprandel*.zip "$first"/vesprandel_*.dsc \
+for package in "$first"/vesprandel*.deb "$first"/vesprandel*.zip "$first"/vesprandel*.msi \
+    "$first"/vesprandel_*.dsc \
     "$first"/vesprandel_*.tar.xz; do
     if [ -e "$package" ]; then packages="$packages ${package##*/}"; fi
 done

@@ -8,7 +8,7 @@
 # and the order in which a folder lists its files (disorderfs). Each
 # package that ships is built twice from a copy of the tracked files and
 # must be the same bytes: the .debs by dpkg-buildpackage (without the
-# tests), the Windows and web zips by their presets.
+# tests), the Windows zip and installer and the web zip by their presets.
 #   reprotest_test.sh SOURCE_DIR WORK_DIR [deb|windows|wasm...]
 set -eu
 source=$(cd "$1" && pwd) work=$2
@@ -33,6 +33,7 @@ for what; do
         command="SOURCE_DATE_EPOCH=$epoch cmake --preset $what -DVESPRANDEL_BUILD_TESTS=OFF \
 -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON && cmake --build --preset $what --target package"
         artifacts="build-$what/*.zip"
+        if [ "$what" = windows ]; then artifacts="$artifacts build-$what/*.msi"; fi
         ;;
     *) echo "usage: $0 SOURCE_DIR WORK_DIR [deb|windows|wasm...]" >&2; exit 2 ;;
     esac

@@ -1,0 +1,57 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
+# Run by cpack after the zip is packed: the installer (.msi) of the same
+# staged files, beside it, built by wixl from windows-installer.wxs.
+#
+# Windows tells versions apart by their product code and an installer by
+# its package code: the first is derived from the version, the second from
+# the version and the staged files' contents; the upgrade code, which ties
+# the versions together, never changes, nor do the components' (each of
+# which always installs the same files in the same place).
+if(NOT DEFINED CPACK_PACKAGE_FILES)
+  return()  # before packing
+endif()
+set(UPGRADE_CODE 6b1c3e52-5f4a-4d0e-9a7e-2f61c0d8b417)
+string(UUID product_code NAMESPACE ${UPGRADE_CODE} NAME "product ${CPACK_PACKAGE_VERSION}"
+  TYPE SHA1 UPPER)
+file(GLOB staged_files RELATIVE "${CPACK_TEMPORARY_DIRECTORY}" "${CPACK_TEMPORARY_DIRECTORY}/*")
+set(contents "")
+foreach(name IN LISTS staged_files)
+  file(SHA256 "${CPACK_TEMPORARY_DIRECTORY}/${name}" hash)
+  string(APPEND contents "${name} ${hash}\n")
+endforeach()
+string(UUID package_code NAMESPACE ${UPGRADE_CODE}
+  NAME "package ${CPACK_PACKAGE_VERSION}\n${contents}" TYPE SHA1 UPPER)
+set(defines "")
+foreach(component Program Texts Shortcut)
+  string(UUID guid NAMESPACE ${UPGRADE_CODE} NAME "component ${component}" TYPE SHA1 UPPER)
+  list(APPEND defines -D ${component}Guid=${guid})
+endforeach()
+get_filename_component(zip_folder "${CPACK_TEMPORARY_DIRECTORY}" NAME)
+set(installer "${CPACK_PACKAGE_DIRECTORY}/${zip_folder}.msi")
+# wixl takes a file's path as relative to the .wxs (and no absolute one).
+file(RELATIVE_PATH staged "${CMAKE_CURRENT_LIST_DIR}" "${CPACK_TEMPORARY_DIRECTORY}")
+file(RELATIVE_PATH icon "${CMAKE_CURRENT_LIST_DIR}" "${VESPRANDEL_ICON}")
+# wixl stamps the installer with the time, draws its package code at
+# random, and dates each file by its own: so every staged file is dated,
+# and wixl told the time, by the last commit (SOURCE_DATE_EPOCH, as cpack
+# has it), and msibuild gives the summary the derived package code.
+string(TIMESTAMP when "%Y-%m-%d %H:%M:%S" UTC)
+foreach(name IN LISTS staged_files)
+  execute_process(COMMAND touch -d "${when}" "${CPACK_TEMPORARY_DIRECTORY}/${name}"
+    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+execute_process(
+  COMMAND "${VESPRANDEL_FAKETIME}" -f "${when}" "${VESPRANDEL_WIXL}" --arch x64
+    --output "${installer}"
+    -D Version=${CPACK_PACKAGE_VERSION} -D ProductCode=${product_code} -D UpgradeCode=${UPGRADE_CODE}
+    -D "Description=${VESPRANDEL_DESCRIPTION}" -D Homepage=${VESPRANDEL_HOMEPAGE}
+    -D "Staged=${staged}" -D "Icon=${icon}" ${defines}
+    "${CMAKE_CURRENT_LIST_DIR}/windows-installer.wxs"
+  COMMAND_ERROR_IS_FATAL ANY)
+execute_process(
+  COMMAND "${VESPRANDEL_FAKETIME}" -f "${when}" "${VESPRANDEL_MSIBUILD}" "${installer}"
+    -s "Vesprandel ${CPACK_PACKAGE_VERSION}: ${VESPRANDEL_DESCRIPTION}" "the Vesprandel authors"
+    "x64;1033" "{${package_code}}"
+  COMMAND_ERROR_IS_FATAL ANY)
+message(STATUS "CPack: - installer: ${installer} generated.")

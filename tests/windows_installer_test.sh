@@ -1,0 +1,109 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
+# The Windows installer under wine, in a fresh prefix, as a user's
+# msiexec runs it: it installs the program, its README and licences under
+# Program Files\Vesprandel with a Start-menu shortcut and an entry to
+# remove it; the installed program answers every transcript; a newer
+# version (the same files, packed as 1.0.1 by windows-installer.cmake)
+# installed over it leaves one copy and one entry; removing it leaves no
+# file of it behind.
+#   windows_installer_test.sh BUILD_DIR SOURCE_DIR WINE
+set -eu
+build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) wine=$3
+work=$(mktemp -d)
+trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+cmake --build "$build" --target package >/dev/null
+msi=$(ls "$build"/vesprandel-*-windows-x86_64.msi)
+version=$(sed -n 's/^vesprandel (\([^)]*\)).*/\1/p;q' "$source/debian/changelog")
+
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+export HOME="$work/home"  # wine's prefix and nothing of the user's
+mkdir -p "$HOME"
+"$wine" wineboot --init >/dev/null 2>&1
+wineserver -w
+folder="$WINEPREFIX/drive_c/Program Files/Vesprandel"
+# The Start menu's shortcut: wine puts an installer's for every user in the
+# user's own Start menu.
+shortcut() { find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Vesprandel.lnk'; }
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The entries "Apps and features" lists for Vesprandel: "name version".
+entries() {
+    "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+        tr -d '\r' | awk '
+            /^HKEY/ { if (name == "Vesprandel") print name, version; name = ""; version = "" }
+            $1 == "DisplayName" { name = $3 }
+            $1 == "DisplayVersion" { version = $3 }
+            END { if (name == "Vesprandel") print name, version }'
+}
+
+install() {
+    "$wine" msiexec /i "$(winepath -w "$1")" /qn || fail "msiexec /i $1: status $?"
+    wineserver -w
+}
+
+# 1. Installed: the files, the shortcut, one entry.
+install "$msi"
+for name in vesprandel.exe README.txt LICENSE.txt THIRD_PARTY_NOTICES.txt; do
+    test -s "$folder/$name" || fail "no $name in Program Files\\Vesprandel"
+done
+shortcut=$(shortcut)
+test -s "$shortcut" || fail "no Start-menu shortcut"
+{ strings -a "$shortcut"; strings -a -e l "$shortcut"; } |
+    grep -q 'Program Files\\Vesprandel\\vesprandel.exe' ||
+    fail "the shortcut does not start the installed program"
+test "$(entries)" = "Vesprandel $version" || fail "entries after installing: $(entries)"
+echo "installed $msi: $(cd "$folder" && echo *), and the shortcut"
+
+# 2. The installed program answers every transcript, the line ends of its
+#    output and errors CR LF as a text stream writes them.
+transcripts=$source/tests/transcripts
+# Each LF as CR LF (a last line with no line end stays so).
+crlf() {
+    if [ -n "$(tail -c 1 "$1")" ]; then sed '$!s/$/\r/' "$1"; else sed 's/$/\r/' "$1"; fi
+}
+count=0
+for input in "$transcripts"/*.in; do
+    name=${input%.in}
+    status=0
+    (cd "$work" && "$wine" "$folder/vesprandel.exe" <"$input" >"$work/got" 2>"$work/err") ||
+        status=$?
+    crlf "$name.out" | cmp -s - "$work/got" || fail "${name##*/}: standard output differs"
+    crlf "$name.err" | cmp -s - "$work/err" || fail "${name##*/}: standard error differs"
+    test "$status" = "$(cat "$name.status")" || fail "${name##*/}: status $status"
+    count=$((count + 1))
+done
+echo "the installed program answers the $count transcripts"
+
+# 3. A newer version over it: one copy, one entry, the newer.
+newer=$work/newer/vesprandel-1.0.1-windows-x86_64
+mkdir -p "$newer"
+(cd "$work/newer" && cmake -E tar xf "$(ls "$build"/vesprandel-*-windows-x86_64.zip)" &&
+    cp "$(ls -d vesprandel-"$version"-windows-x86_64)"/* "$newer/")
+# As cpack runs it: after its configuration, with its variables.
+cat >"$work/newer.cmake" <<EOF
+include("$build/cpack-config.cmake")
+set(CPACK_PACKAGE_FILES "$work/newer/packed.zip")
+set(CPACK_TEMPORARY_DIRECTORY "$newer")
+set(CPACK_PACKAGE_DIRECTORY "$work/newer")
+set(CPACK_PACKAGE_VERSION 1.0.1)
+include("$source/packaging/windows-installer.cmake")
+EOF
+cmake -P "$work/newer.cmake" >/dev/null
+install "$work/newer/vesprandel-1.0.1-windows-x86_64.msi"
+test "$(entries)" = "Vesprandel 1.0.1" || fail "entries after the upgrade: $(entries)"
+test "$(find "$WINEPREFIX/drive_c" -iname vesprandel.exe | wc -l)" = 1 ||
+    fail "copies after the upgrade: $(find "$WINEPREFIX/drive_c" -iname vesprandel.exe)"
+test "$(shortcut)" = "$shortcut" || fail "shortcuts after the upgrade: $(shortcut)"
+echo "1.0.1 over $version: one copy, one entry"
+
+# 4. Removed: nothing of it left.
+"$wine" msiexec /x "$(winepath -w "$work/newer/vesprandel-1.0.1-windows-x86_64.msi")" /qn ||
+    fail "msiexec /x: status $?"
+wineserver -w
+test -z "$(entries)" || fail "entries after removing it: $(entries)"
+left=$(find "$WINEPREFIX/drive_c" -ipath '*vesprandel*')
+test -z "$left" || fail "left after removing it: $left"
+echo "removed: no file of it left, no entry"
