@@ -15,6 +15,12 @@ work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 cmake --build "$build" --target package >/dev/null
 msi=$(ls "$build"/vesprandel-*-windows-x86_64.msi)
+# Under VESPRANDEL_INSTALLER_LIMIT bytes, where it is set (docs/packages.md's).
+size=$(wc -c <"$msi")
+if [ -n "${VESPRANDEL_INSTALLER_LIMIT:-}" ] && [ "$size" -ge "$VESPRANDEL_INSTALLER_LIMIT" ]; then
+    echo "FAIL: $msi is $size bytes, not under $VESPRANDEL_INSTALLER_LIMIT"
+    exit 1
+fi
 version=$(sed -n 's/^vesprandel (\([^)]*\)).*/\1/p;q' "$source/debian/changelog")
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
