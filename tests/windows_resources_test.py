@@ -1,18 +1,20 @@
 # SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
-"""What Explorer reads from vesprandel.exe, read back with pefile: the
-version resource (its names, and the version in figures and in words, the
-project's) and the icon, each of the .ico's images at Windows' sizes.
+"""What Explorer reads from vesprandel.exe as it ships (in the zip, the very
+file the installer holds), read back with pefile: the version resource (its
+names, and the version in figures and in words, the project's) and the
+icon, each of the .ico's images at Windows' sizes.
 
-    windows_resources_test.py PROGRAM ICON VERSION DESCRIPTION
+    windows_resources_test.py ZIP ICON VERSION DESCRIPTION
 """
 import struct
 import sys
 import unittest
+import zipfile
 
 import pefile
 
-PROGRAM, ICON, VERSION, DESCRIPTION = sys.argv[1:5]
+ZIP, ICON, VERSION, DESCRIPTION = sys.argv[1:5]
 del sys.argv[1:5]
 
 
@@ -31,7 +33,9 @@ def ico_images(path):
 class Resources(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.pe = pefile.PE(PROGRAM)
+        with zipfile.ZipFile(ZIP) as packed:
+            name, = (n for n in packed.namelist() if n.endswith("/vesprandel.exe"))
+            cls.pe = pefile.PE(data=packed.read(name))
 
     def test_version_in_words(self):
         strings = {}
