@@ -11,6 +11,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import sys
 import tempfile
 import time
@@ -108,7 +109,7 @@ class Console:
 class OwnWindow(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
-        self.addCleanup(lambda: [p.unlink() for p in Path(self.folder).iterdir()] and None)
+        self.addCleanup(shutil.rmtree, self.folder)
 
     def answer(self, console, keys=(b"10\r", b"3\r")):
         self.assertTrue(console.shows("How many apartments:"), shown(console.screen))
