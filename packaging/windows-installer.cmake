@@ -37,10 +37,8 @@ file(RELATIVE_PATH icon "${CMAKE_CURRENT_LIST_DIR}" "${VESPRANDEL_ICON}")
 # and wixl told the time, by the last commit (SOURCE_DATE_EPOCH, as cpack
 # has it), and msibuild gives the summary the derived package code.
 string(TIMESTAMP when "%Y-%m-%d %H:%M:%S" UTC)
-foreach(name IN LISTS staged_files)
-  execute_process(COMMAND touch -d "${when}" "${CPACK_TEMPORARY_DIRECTORY}/${name}"
-    COMMAND_ERROR_IS_FATAL ANY)
-endforeach()
+execute_process(COMMAND touch -d "${when}" ${staged_files}
+  WORKING_DIRECTORY "${CPACK_TEMPORARY_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)
 execute_process(
   COMMAND "${VESPRANDEL_FAKETIME}" -f "${when}" "${VESPRANDEL_WIXL}" --arch x64
     --output "${installer}"

@@ -14,27 +14,21 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "dialogue/console.hpp"
+#include "program_runner.hpp"
 
 namespace vesprandel {
 namespace {
 
+using testing::read_file;
 using Clock = std::chrono::steady_clock;
 constexpr auto TIME_LIMIT = std::chrono::seconds(20);
 // How long an ended wait may still seem to go on: a program that waits
 // passes whatever the machine's load; one that does not has ended by then.
 constexpr auto GRACE = std::chrono::milliseconds(300);
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 struct Pipe {
     int read_end = -1;

@@ -16,12 +16,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --build "$build" --target package >/dev/null
 
-# Under VESPRANDEL_PACKAGE_LIMIT bytes, where it is set: the README
-# promises each package that ships under 50 KiB.
+# Under VESPRANDEL_PACKAGE_LIMIT bytes, or the limit given, where one is
+# set: docs/packages.md promises each package that ships under 50 KiB, and
+# the Windows installer under its own bound.
 small() {
     size=$(wc -c <"$1")
-    if [ -n "${VESPRANDEL_PACKAGE_LIMIT:-}" ] && [ "$size" -ge "$VESPRANDEL_PACKAGE_LIMIT" ]; then
-        echo "$1 is $size bytes, not under $VESPRANDEL_PACKAGE_LIMIT" >&2
+    limit=${2-${VESPRANDEL_PACKAGE_LIMIT:-}}
+    if [ -n "$limit" ] && [ "$size" -ge "$limit" ]; then
+        echo "$1 is $size bytes, not under $limit" >&2
         exit 1
     fi
 }
@@ -79,6 +81,7 @@ windows)
     expected=$1
     wine=$2
     unzip_one 'vesprandel-*-windows-x86_64.zip'
+    small "$(ls "$build"/vesprandel-*-windows-x86_64.msi)" "${VESPRANDEL_INSTALLER_LIMIT:-}"
     # Every line of the README ends in CR LF, as Notepad wants.
     for text in README LICENSE THIRD_PARTY_NOTICES; do
         test -s "$folder/$text.txt"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,8 @@ ProgramResult run_program(const ProgramRun& run);
 // Replaces this (child) process with the program, under the target's
 // emulator when there is one; exits with 127 if that fails.
 [[noreturn]] void exec_program(const std::vector<std::string>& arguments);
+
+// A file's bytes, whole (a transcript's, say).
+std::string read_file(const std::filesystem::path& path);
 
 }  // namespace vesprandel::testing

@@ -11,14 +11,29 @@
 # files instead: after a change of a text or a figure, `git diff` shows
 # what changed, for the commit to say why.
 #   run_transcripts.sh --bless PROGRAM TRANSCRIPTS_DIR
+# With --crlf first, every expected line end is CR LF, as a Windows
+# program's text streams write it.
+#   run_transcripts.sh --crlf PROGRAM TRANSCRIPTS_DIR [EMULATOR...]
 set -eu
-bless=""
+bless="" crlf=""
 if [ "$1" = --bless ]; then bless=yes; shift; fi
+if [ "$1" = --crlf ]; then crlf=yes; shift; fi
 program=$1 transcripts=$2
 shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0 passed=0
+# An expected file as the program writes it (with --crlf, each LF as CR LF;
+# a last line with no line end stays so).
+expected() {
+    if [ -z "$crlf" ]; then
+        cat "$1"
+    elif [ -n "$(tail -c 1 "$1")" ]; then
+        sed '$!s/$/\r/' "$1"
+    else
+        sed 's/$/\r/' "$1"
+    fi
+}
 for input in "$transcripts"/*.in; do
     name=${input##*/}
     name=${name%.in}
@@ -32,13 +47,15 @@ for input in "$transcripts"/*.in; do
         continue
     fi
     expected=$(cat "$transcripts/$name.status")
-    if ! cmp -s "$work/$name.got" "$transcripts/$name.out"; then
+    expected "$transcripts/$name.out" >"$work/$name.out"
+    expected "$transcripts/$name.err" >"$work/$name.expected-err"
+    if ! cmp -s "$work/$name.got" "$work/$name.out"; then
         echo "FAIL $name: standard output differs from $name.out:"
-        diff "$transcripts/$name.out" "$work/$name.got" || true
+        diff "$work/$name.out" "$work/$name.got" || true
         failed=$((failed + 1))
-    elif ! cmp -s "$work/$name.err" "$transcripts/$name.err"; then
+    elif ! cmp -s "$work/$name.err" "$work/$name.expected-err"; then
         echo "FAIL $name: standard error differs from $name.err:"
-        diff "$transcripts/$name.err" "$work/$name.err" || true
+        diff "$work/$name.expected-err" "$work/$name.err" || true
         failed=$((failed + 1))
     elif [ "$status" != "$expected" ]; then
         echo "FAIL $name: exit status $status, expected $expected"

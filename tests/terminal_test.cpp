@@ -34,6 +34,7 @@ using testing::about_answer;
 using testing::at_terminal;
 using testing::input_ended;
 using testing::message;
+using testing::read_file;
 
 const std::string FIRST_PROMPT = APARTMENTS_PROMPT;
 const std::string SECOND_PROMPT = PEOPLE_PROMPT;
@@ -296,10 +297,8 @@ TEST(Terminal, WithTheOutputInAFileMessagesStillStartOnALineOfTheirOwn) {
     type(terminal, "\x04");
     EXPECT_EQ(finish(terminal), 1);
     EXPECT_EQ(terminal.screen, "abc\r\n" + FIRST_TYPO + FIRST_INPUT_ENDED);
-    std::ostringstream output;
-    output << std::ifstream(file, std::ios::binary).rdbuf();
+    const std::string shown = read_file(file);
     std::remove(file.c_str());
-    const std::string shown = output.str();
     // The banner, and the question twice, each time without a line end.
     EXPECT_EQ(shown.find(FIRST_PROMPT + FIRST_PROMPT), shown.size() - 2 * FIRST_PROMPT.size())
         << shown;
@@ -327,12 +326,6 @@ TEST(Terminal, WithTheInputFromAFileAMessageStillStartsOnALineOfItsOwn) {
 // the lines typed, each after the program has asked (a "^D" at a line's end
 // is typed as Ctrl-D in place of Enter); NAME.screen the screen, its CR LF
 // written LF; NAME.status the exit status.
-std::string read_file(const std::filesystem::path& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
-
 struct TypedLine {
     std::string keys;
     std::string echo;  // what the terminal shows of them

@@ -5,9 +5,9 @@
 # msiexec runs it: it installs the program, its README and licences under
 # Program Files\Vesprandel with a Start-menu shortcut and an entry to
 # remove it; the installed program answers every transcript; a newer
-# version (the same files, packed as 1.0.1 by windows-installer.cmake)
-# installed over it leaves one copy and one entry; removing it leaves no
-# file of it behind.
+# version (the same files, packed as the next patch version by
+# windows-installer.cmake) installed over it leaves one copy and one
+# entry; removing it leaves no file of it behind.
 #   windows_installer_test.sh BUILD_DIR SOURCE_DIR WINE
 set -eu
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) wine=$3
@@ -15,13 +15,8 @@ work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 cmake --build "$build" --target package >/dev/null
 msi=$(ls "$build"/vesprandel-*-windows-x86_64.msi)
-# Under VESPRANDEL_INSTALLER_LIMIT bytes, where it is set (docs/packages.md's).
-size=$(wc -c <"$msi")
-if [ -n "${VESPRANDEL_INSTALLER_LIMIT:-}" ] && [ "$size" -ge "$VESPRANDEL_INSTALLER_LIMIT" ]; then
-    echo "FAIL: $msi is $size bytes, not under $VESPRANDEL_INSTALLER_LIMIT"
-    exit 1
-fi
 version=$(sed -n 's/^vesprandel (\([^)]*\)).*/\1/p;q' "$source/debian/changelog")
+newer_version=${version%.*}.$((${version##*.} + 1))
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 export HOME="$work/home"  # wine's prefix and nothing of the user's
@@ -65,26 +60,11 @@ echo "installed $msi: $(cd "$folder" && echo *), and the shortcut"
 
 # 2. The installed program answers every transcript, the line ends of its
 #    output and errors CR LF as a text stream writes them.
-transcripts=$source/tests/transcripts
-# Each LF as CR LF (a last line with no line end stays so).
-crlf() {
-    if [ -n "$(tail -c 1 "$1")" ]; then sed '$!s/$/\r/' "$1"; else sed 's/$/\r/' "$1"; fi
-}
-count=0
-for input in "$transcripts"/*.in; do
-    name=${input%.in}
-    status=0
-    (cd "$work" && "$wine" "$folder/vesprandel.exe" <"$input" >"$work/got" 2>"$work/err") ||
-        status=$?
-    crlf "$name.out" | cmp -s - "$work/got" || fail "${name##*/}: standard output differs"
-    crlf "$name.err" | cmp -s - "$work/err" || fail "${name##*/}: standard error differs"
-    test "$status" = "$(cat "$name.status")" || fail "${name##*/}: status $status"
-    count=$((count + 1))
-done
-echo "the installed program answers the $count transcripts"
+(cd "$work" && sh "$source/tests/run_transcripts.sh" --crlf "$folder/vesprandel.exe" \
+    "$source/tests/transcripts" "$wine") || fail "the installed program's transcripts"
 
 # 3. A newer version over it: one copy, one entry, the newer.
-newer=$work/newer/vesprandel-1.0.1-windows-x86_64
+newer=$work/newer/vesprandel-$newer_version-windows-x86_64
 mkdir -p "$newer"
 (cd "$work/newer" && cmake -E tar xf "$(ls "$build"/vesprandel-*-windows-x86_64.zip)" &&
     cp "$(ls -d vesprandel-"$version"-windows-x86_64)"/* "$newer/")
@@ -94,19 +74,19 @@ include("$build/cpack-config.cmake")
 set(CPACK_PACKAGE_FILES "$work/newer/packed.zip")
 set(CPACK_TEMPORARY_DIRECTORY "$newer")
 set(CPACK_PACKAGE_DIRECTORY "$work/newer")
-set(CPACK_PACKAGE_VERSION 1.0.1)
+set(CPACK_PACKAGE_VERSION $newer_version)
 include("$source/packaging/windows-installer.cmake")
 EOF
 cmake -P "$work/newer.cmake" >/dev/null
-install "$work/newer/vesprandel-1.0.1-windows-x86_64.msi"
-test "$(entries)" = "Vesprandel 1.0.1" || fail "entries after the upgrade: $(entries)"
+install "$work/newer/vesprandel-$newer_version-windows-x86_64.msi"
+test "$(entries)" = "Vesprandel $newer_version" || fail "entries after the upgrade: $(entries)"
 test "$(find "$WINEPREFIX/drive_c" -iname vesprandel.exe | wc -l)" = 1 ||
     fail "copies after the upgrade: $(find "$WINEPREFIX/drive_c" -iname vesprandel.exe)"
 test "$(shortcut)" = "$shortcut" || fail "shortcuts after the upgrade: $(shortcut)"
-echo "1.0.1 over $version: one copy, one entry"
+echo "$newer_version over $version: one copy, one entry"
 
 # 4. Removed: nothing of it left.
-"$wine" msiexec /x "$(winepath -w "$work/newer/vesprandel-1.0.1-windows-x86_64.msi")" /qn ||
+"$wine" msiexec /x "$(winepath -w "$work/newer/vesprandel-$newer_version-windows-x86_64.msi")" /qn ||
     fail "msiexec /x: status $?"
 wineserver -w
 test -z "$(entries)" || fail "entries after removing it: $(entries)"
