@@ -22,7 +22,14 @@ if [ -z "${VESPRANDEL_CHROOT_NAMESPACE:-}" ]; then
 fi
 root=$work/$release
 started=$(date +%s)
-step() { echo "=== $release: $* ($(($(date +%s) - started)) s)"; }
+current="starting"
+step() { current=$*; echo "=== $release: $* ($(($(date +%s) - started)) s)"; }
+# What failed prints its own message (a log's tail); then the step is named.
+said_at_exit() {
+    code=$?
+    [ "$code" -eq 0 ] || echo "debian_chroot_test: $release failed (status $code) at: $current"
+}
+trap said_at_exit EXIT
 
 if [ ! -x "$root/usr/bin/apt-get" ]; then
     codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)

@@ -94,6 +94,13 @@ struct OtherEnds {
     } else {
         move_to(error_pipe[1], 2);
     }
+    if (run.input_kind == InputKind::CLOSED || run.output_kind == OutputKind::CLOSED) {
+        // A library preloaded into every process (faketime's, as a
+        // reproducibility checker runs the build) opens a file as it starts,
+        // which takes the closed stream's number: the stream would not be
+        // closed. The program reads no clock, so it loses nothing by it.
+        unsetenv("LD_PRELOAD");
+    }
     exec_program(run.arguments);
 }
 

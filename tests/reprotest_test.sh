@@ -7,8 +7,10 @@
 # and CPU count reported, the host and domain names, the home and PATH,
 # and the order in which a folder lists its files (disorderfs). Each
 # package that ships is built twice from a copy of the tracked files and
-# must be the same bytes: the .debs by dpkg-buildpackage (without the
-# tests), the Windows zip and installer and the web zip by their presets.
+# must be the same bytes: the .debs by dpkg-buildpackage with their tests,
+# as a packager runs it (so the tests hold under a faked clock, a shuffled
+# file system and the rest), the Windows zip and installer and the web zip
+# by their presets.
 #   reprotest_test.sh SOURCE_DIR WORK_DIR [deb|windows|wasm...]
 set -eu
 source=$(cd "$1" && pwd) work=$2
@@ -26,7 +28,7 @@ sh "$source/packaging/copy-sources" "$source" "$tree"
 for what; do
     case $what in
     deb)
-        command="DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b -Pnocheck"
+        command="dpkg-buildpackage -us -uc -b"
         artifacts="../*.deb"
         ;;
     windows | wasm)

@@ -5,7 +5,10 @@ pseudo-terminal: alone in a console of its own (as after a double-click)
 it keeps the window open after the report until Enter; started by
 `cmd /c`, or with any stream redirected, it ends at once as ever.
 
-    windows_console_test.py WINE PROGRAM TRANSCRIPTS_DIR
+    windows_console_test.py WINE PROGRAM TRANSCRIPTS_DIR [TEST...]
+
+The waits themselves are tested with processes that end late or never
+(`ConsoleWaits`, which needs no wine: any WINE and PROGRAM will do).
 """
 import os
 import pty
@@ -44,12 +47,13 @@ def shown(screen):
 
 
 class Console:
-    """The program under wine at a pseudo-terminal; `redirect` names the
-    streams (0, 1, 2) to give files instead."""
+    """A command at a pseudo-terminal (the program under wine: `wine`);
+    `redirect` names the streams (0, 1, 2) to give files instead."""
 
-    def __init__(self, command, folder, redirect=None):
+    def __init__(self, argv, folder, redirect=None, limit=TIME_LIMIT):
         self.screen = b""
         self.status = None
+        self.limit = limit
         redirect = redirect or {}
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -60,12 +64,16 @@ class Console:
                 tty.setraw(0)
                 for stream, (path, mode) in redirect.items():
                     os.dup2(os.open(path, mode, 0o644), stream)
-                os.execvp(WINE, [WINE, *command])
+                os.execvp(argv[0], argv)
             finally:
                 os._exit(127)
 
+    @classmethod
+    def wine(cls, command, folder, redirect=None):
+        return cls([WINE, *command], folder, redirect)
+
     def read_until(self, done):
-        limit = time.monotonic() + TIME_LIMIT
+        limit = time.monotonic() + self.limit
         while not done() and time.monotonic() < limit:
             if select.select([self.fd], [], [], 0.1)[0]:
                 try:
@@ -97,7 +105,12 @@ class Console:
     def finish(self):
         """Waits for the end (killing it after the time limit), reading what
         it shows; its exit status."""
+        limit = time.monotonic() + self.limit
         self.read_until(self.ended)
+        # wine may close the terminal a moment before its process ends (on a
+        # busy machine, seconds before): the end is waited for, not assumed.
+        while not self.ended() and time.monotonic() < limit:
+            time.sleep(0.05)
         if not self.ended():
             os.kill(self.pid, 9)
             os.waitpid(self.pid, 0)
@@ -118,7 +131,7 @@ class OwnWindow(unittest.TestCase):
         console.type(keys[1])
 
     def test_its_own_console_waits_for_enter(self):
-        console = Console([str(PROGRAM)], self.folder)
+        console = Console.wine([str(PROGRAM)], self.folder)
         self.answer(console)
         self.assertTrue(console.shows(KEPT_OPEN), shown(console.screen))
         text = shown(console.screen)
@@ -131,7 +144,7 @@ class OwnWindow(unittest.TestCase):
         # Ctrl-Z and Enter end a console's input: the reason is shown, and
         # the line after it, but there is no more input to wait for; the
         # status is the dialogue's.
-        console = Console([str(PROGRAM)], self.folder)
+        console = Console.wine([str(PROGRAM)], self.folder)
         self.assertTrue(console.shows("How many apartments:"), shown(console.screen))
         console.type(b"\x1a\r")
         self.assertEqual(console.finish(), 1)
@@ -139,7 +152,7 @@ class OwnWindow(unittest.TestCase):
         self.assertRegex(text, "input ended before the answer to .*\n" + re.escape(KEPT_OPEN))
 
     def test_at_a_command_prompt_it_ends_at_once(self):
-        console = Console(["cmd", "/c", str(PROGRAM.name)], PROGRAM.parent)
+        console = Console.wine(["cmd", "/c", str(PROGRAM.name)], PROGRAM.parent)
         self.answer(console)
         self.assertEqual(console.finish(), 0)
         text = shown(console.screen)
@@ -156,7 +169,7 @@ class OwnWindow(unittest.TestCase):
                     redirect = {0: (answers, os.O_RDONLY)}
                 else:
                     redirect = {stream: (path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC)}
-                console = Console([str(PROGRAM)], self.folder, redirect)
+                console = Console.wine([str(PROGRAM)], self.folder, redirect)
                 if stream == 2:
                     self.answer(console)
                 elif stream == 1:  # the prompts go to the file
@@ -176,6 +189,45 @@ class OwnWindow(unittest.TestCase):
                     self.assertEqual(path.read_bytes(), b"")
                 else:
                     self.assertIn(REPORT_END, shown(console.screen))
+
+
+class ConsoleWaits(unittest.TestCase):
+    """The waits above, on processes that take their time: each passes
+    however late the state comes, and fails only when it never does."""
+
+    def console(self, script, limit=TIME_LIMIT):
+        return Console(["/bin/sh", "-c", script], tempfile.gettempdir(), limit=limit)
+
+    def test_an_end_after_the_terminal_closes_is_waited_for(self):
+        # As wine does at its worst: the terminal closed, the process still
+        # there a while, then its status.
+        console = self.console("echo bye; exec </dev/null >/dev/null 2>&1; sleep 2; exit 3")
+        self.assertEqual(console.finish(), 3)
+        self.assertIn("bye", shown(console.screen))
+
+    def test_a_late_prompt_is_waited_for(self):
+        console = self.console("sleep 2; printf 'How many apartments:'; read -r a; echo \"[$a]\"")
+        self.assertTrue(console.shows("How many apartments:"))
+        console.type(b"10\n")
+        self.assertEqual(console.finish(), 0)
+        self.assertIn("[10]", shown(console.screen))
+
+    def test_a_process_that_never_ends_is_killed_at_the_limit(self):
+        console = self.console("exec </dev/null >/dev/null 2>&1; exec sleep 600", limit=3)
+        started = time.monotonic()
+        self.assertEqual(console.finish(), "killed after the time limit")
+        self.assertLess(time.monotonic() - started, 60)
+
+    def test_a_prompt_that_never_comes_is_not_seen(self):
+        console = self.console("sleep 600", limit=2)
+        self.assertFalse(console.shows("How many apartments:"))
+        self.assertEqual(console.finish(), "killed after the time limit")
+
+    def test_a_process_that_waits_is_still_running(self):
+        console = self.console("read -r a")
+        self.assertTrue(console.still_running())
+        console.type(b"\n")
+        self.assertEqual(console.finish(), 0)
 
 
 if __name__ == "__main__":
