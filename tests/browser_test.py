@@ -33,7 +33,7 @@ from clipboard import (  # noqa: E402
     row_select_and_copy)
 from costs import (  # noqa: E402
     row_cursor_rests, row_first_screen_from_the_build, row_keys_before_the_module,
-    row_large_paste_answered, row_megabyte_paste, row_page_bytes)
+    row_large_paste_answered, row_megabyte_paste, row_page_bytes, row_waits_for_a_late_blink)
 from layout_print import (  # noqa: E402
     LayoutAndPrint, row_colours, row_lines_on_the_page, row_long_paste_in_view,
     row_long_line_as_one, row_newest_line_in_view, row_phone, row_print, row_resize_while_reading,
@@ -85,6 +85,8 @@ PAGE_ROWS = [
     ("axe-core finds no violation at any stage, light or dark", row_accessibility_checked),
     ("the cursor rests a while after a key, and a key or the focus makes it blink",
      row_cursor_rests),
+    ("the test's own wait sees a blink restarted a second late, and fails on one never restarted",
+     row_waits_for_a_late_blink),
     ("the page loads under the bytes docs/costs.md gives it", row_page_bytes),
 ]
 

@@ -7,6 +7,7 @@ and what the rows share."""
 import argparse
 import os
 import pathlib
+import platform
 import re
 import select
 import subprocess
@@ -92,33 +93,99 @@ def write_all(master, data, screen):
         read_until_quiet(master, screen, 0)
 
 
+# The number of the read system call, for the machines the test knows.
+READ_CALL = {"x86_64": 0, "aarch64": 63, "riscv64": 63, "i686": 3, "i386": 3,
+             "armv7l": 3}.get(platform.machine())
+# How long a program may take to answer a line: only a hang takes this long.
+ANSWER_LIMIT = 120
+# The bytes that end a line the program reads: a line end, or Ctrl-D.
+LINE_ENDS = b"\r\n\x04"
+
+
+def reads_done(pid):
+    """How many reads the program has finished (of any length, even none),
+    or None where /proc does not say."""
+    try:
+        for line in pathlib.Path(f"/proc/{pid}/io").read_text().splitlines():
+            if line.startswith("syscr:"):
+                return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def waits_for_a_key(pid):
+    """Whether the program is asleep in a read of its standard input (or,
+    where /proc does not say which call, asleep)."""
+    try:
+        state = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        if state != "S":
+            return False
+        call = pathlib.Path(f"/proc/{pid}/syscall").read_text().split()
+    except OSError:
+        return True
+    return READ_CALL is None or call[:2] == [str(READ_CALL), "0x0"]
+
+
+def read_answer(master, screen, program, reads_wanted=0):
+    """Reads what the program shows until it has answered the lines it was
+    given: it has finished as many reads as `reads_wanted` (one a line at a
+    terminal, or none where /proc does not say) and waits for the next key,
+    or it has ended. Not a quiet moment: on a busy machine the program may
+    take long to answer, and keys typed before it has would be echoed
+    before its answer. False once it has closed the terminal."""
+    deadline = time.monotonic() + ANSWER_LIMIT
+    while program.poll() is None:
+        reads = reads_done(program.pid)
+        if (reads is None or reads_wanted is None or reads >= reads_wanted) and \
+                waits_for_a_key(program.pid):
+            break
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the program did not answer in {ANSWER_LIMIT} s; the screen:\n"
+                                 + render(bytes(screen)))
+        if not read_until_quiet(master, screen, 0.01):
+            return False
+    # What it wrote before reading again, or before it ended.
+    return read_until_quiet(master, screen)
+
+
 def terminal_screen(steps):
     master, slave = os.openpty()
     program = subprocess.Popen([ARGS.native], stdin=slave, stdout=slave, stderr=slave,
                                start_new_session=True)
     os.close(slave)
     screen = bytearray()
+
+    def answered(data):
+        # Each line end (or Ctrl-D) ends one read of the program's.
+        lines = sum(data.count(bytes([byte])) for byte in LINE_ENDS)
+        reads = reads_done(program.pid)
+        write_all(master, data, screen)
+        if not lines:
+            return read_until_quiet(master, screen)
+        return read_answer(master, screen, program, None if reads is None else reads + lines)
+
     try:
-        open_ = read_until_quiet(master, screen)
+        open_ = read_answer(master, screen, program)
         for kind, text in steps:
             data = {"keys": text.encode(), "paste": text.encode(), "backspace": b"\x7f",
                     "control-d": b"\x04", "control-shift-d": b"\x04", "control-j": b"\n",
                     "control-m": b"\r"}[kind]
-            write_all(master, data.replace(b"\n", b"\r") if kind == "keys" else data, screen)
-            open_ = read_until_quiet(master, screen)
+            open_ = answered(data.replace(b"\n", b"\r") if kind == "keys" else data)
         # Input that ends without the program's having ended: Ctrl-D, twice
         # at most (once to hand over a line without its end).
         for _ in range(2):
             if not open_ or program.poll() is not None:
                 break
-            os.write(master, b"\x04")
-            open_ = read_until_quiet(master, screen)
-        while open_:
+            open_ = answered(b"\x04")
+        deadline = time.monotonic() + ANSWER_LIMIT
+        while open_ and time.monotonic() < deadline:
             open_ = read_until_quiet(master, screen, 1.0)
-        status = program.wait(timeout=10)
+        status = program.wait(timeout=ANSWER_LIMIT)
     finally:
         if program.poll() is None:
             program.kill()
+            program.wait()
         os.close(master)
     return render(bytes(screen)), status
 
@@ -217,6 +284,30 @@ def next_frame(driver):
 
 # How many of the cursor's blinking animations are running.
 RUNNING_BLINKS = web_cost.RUNNING_BLINKS
+
+
+# The cursor's one animation as [its start, its length] in the page's time
+# (ms), once it runs and began at or after arguments[0]: blinking again,
+# not still blinking from before; null till then.
+BLINK_SINCE = ("const a = document.querySelector('#screen .cursor').getAnimations();"
+               "return a.length === 1 && a[0].playState === 'running' && a[0].startTime !== null"
+               " && a[0].startTime >= arguments[0]"
+               " ? [a[0].startTime, a[0].effect.getComputedTiming().activeDuration] : null;")
+
+
+def page_time(driver):
+    """The page's time, as its animations count it (ms)."""
+    return driver.execute_script("return document.timeline.currentTime")
+
+
+def wait_for_blink(driver, since, failure, seconds=60):
+    """Waits until the cursor blinks again, having begun at or after the
+    page's time `since` (the page restarts it in its own time, later on a
+    busy machine); [its start, its length] in ms."""
+    blink = []
+    wait_until(lambda: blink.append(driver.execute_script(BLINK_SINCE, since)) or blink[-1],
+               failure, seconds)
+    return blink[-1]
 
 
 def cursor_style(driver):

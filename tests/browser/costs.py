@@ -5,10 +5,11 @@ long it takes is bench/web_cost.py's to measure, not a test's."""
 
 import pathlib
 import re
+import tempfile
 
 import web_cost
 from common import (ARGS, BACKSPACE, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended, load_page,
-    page_url, pasted, press, screen_text, typed, wait_until)
+    page_time, page_url, pasted, press, screen_text, typed, wait_for_blink, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
 
 
@@ -101,24 +102,58 @@ def row_cursor_rests(test):
     load_page(driver)
     wait_until(lambda: driver.execute_script(RUNNING_BLINKS) == 0,
                "the cursor still blinks a minute after the last key", 60)
-    blinking = ("const a = document.querySelector('#screen .cursor').getAnimations();"
-                "return a.length === 1 ? [a[0].playState, a[0].currentTime] : null;")
     shown = screen_text(driver)
     for again in ("a key", "the focus given back"):
         if again == "a key":
+            since = page_time(driver)
             press(driver, [typed("1")])
-            test.assertEqual(screen_text(driver), shown + "1")
+            wait_until(lambda: screen_text(driver) == shown + "1", "the key is not typed")
         else:
             wait_until(lambda: driver.execute_script(RUNNING_BLINKS) == 0,
                        "the cursor still blinks a minute after the last key", 60)
             driver.execute_script("document.activeElement.blur()")
+            since = page_time(driver)
             click_at(driver, (500, 300))
-        blink = driver.execute_script(blinking)
-        test.assertIsNotNone(blink, f"the cursor does not blink after {again}")
-        test.assertEqual(blink[0], "running", again)
-        test.assertLess(blink[1], 1000, again)
+        # Blinking again from the page's time of the key or the click on.
+        wait_for_blink(driver, since, f"the cursor does not blink again after {again}")
     press(driver, [typed("0\n"), typed("3\n")])
     test.assertIn("190.399994", screen_text(driver))
+
+
+# A cursor that blinks again a second after a key (a busy machine's page), or
+# never: the wait above sees the first, and fails on the second.
+LATE_BLINK = """<!doctype html><style>
+.cursor { display: inline-block; width: 1ch; height: 1em; background: black; }
+.cursor.blinks { animation: blink 1s steps(1) 10; }
+@keyframes blink { 50% { opacity: 0; } }
+</style><div id="screen"><span class="cursor"></span></div><input id="keys" autofocus>
+<script>
+document.getElementById("keys").addEventListener("keydown", () => {
+    if (AFTER >= 0) setTimeout(() => document.querySelector(".cursor").classList.add("blinks"),
+                               AFTER);
+});
+</script>"""
+
+
+def row_waits_for_a_late_blink(test):
+    driver = test.driver
+    with tempfile.TemporaryDirectory() as folder:
+        for after, comes in ((1000, True), (-1, False)):
+            page = pathlib.Path(folder, f"late-{after}.html")
+            page.write_text(LATE_BLINK.replace("AFTER", str(after)))
+            driver.get(page.as_uri())
+            driver.execute_script("document.getElementById('keys').focus()")
+            since = page_time(driver)
+            press(driver, [typed("1")])
+            if comes:
+                start, length = wait_for_blink(driver, since, "the late blink is not seen", 30)
+                # Begun a second late (the engines count the start from a
+                # frame's time, a few milliseconds either way).
+                test.assertGreater(start, since + 900)
+                test.assertEqual(length, 10000)
+            else:
+                with test.assertRaisesRegex(AssertionError, "never blinks"):
+                    wait_for_blink(driver, since, "never blinks", 3)
 
 
 def row_page_bytes(test):

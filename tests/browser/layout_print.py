@@ -9,15 +9,14 @@ import shutil
 import struct
 import subprocess
 import tempfile
-import time
 import zlib
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 from common import (ARGS, RUNNING_BLINKS, chord, contrast, cursor_style, emulated, in_view,
-    load_page, luminance, next_frame, page_screen, pasted, press, rgb, screen_text, text_box,
-    typed, wait_until)
+    load_page, luminance, next_frame, page_screen, page_time, pasted, press, rgb, screen_text,
+    text_box, typed, wait_for_blink, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER
 
 
@@ -460,13 +459,16 @@ def row_phone(test):
     with emulated(driver, size=(360, 740), touch=True):
         load_page(driver)
         test.assertTrue(driver.execute_script("return matchMedia('(any-pointer: coarse)').matches"))
-        # The cursor blinks for ten seconds after a key, then rests.
+        # The cursor blinks for ten seconds after a key, then rests: the
+        # blink's own length, and the page's time when it is seen resting
+        # (which a busy machine may only put off).
+        since = page_time(driver)
         press(driver, [typed("1")])
-        time.sleep(8)
-        test.assertEqual(driver.execute_script(RUNNING_BLINKS), 1, "no blink 8 s after a key")
-        # (a busy machine may only put the rest off)
+        start, length = wait_for_blink(driver, since, "no blink after a key")
+        test.assertEqual(length, 10000, "the blink's length")
         wait_until(lambda: driver.execute_script(RUNNING_BLINKS) == 0,
                    "still blinking a minute after a key", 60)
+        test.assertGreaterEqual(page_time(driver), start + length, "the blink cut short")
         test.assertFalse(driver.execute_script("return document.getElementById('keys').readOnly"))
 
 

@@ -1,0 +1,78 @@
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
+"""The browser tests' waits for the console program, on stand-ins that
+answer late or never: the terminal's screen is the same however late the
+answers come, and a wait for an answer that never comes fails, saying so.
+
+    python3 waits_test.py
+"""
+import pathlib
+import sys
+import tempfile
+import time
+import unittest
+
+sys.dont_write_bytecode = True
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent.parent / "bench"))
+sys.path.insert(0, str(HERE))
+
+import common  # noqa: E402
+from common import ARGS, CONTROL_D, terminal_screen, typed, wait_until  # noqa: E402
+
+# A dialogue of two questions whose answers take their time, as the program's
+# might on a busy machine; `sh`'s read takes a byte at a time, as no
+# program need.
+LATE = """printf 'Q1:'; read -r a; sleep 1; printf 'Q2:'; read -r b; sleep 1; echo "done $a $b"
+"""
+NEVER = """printf 'Q1:'; read -r a; exec sleep 600
+"""
+
+
+class TerminalWaits(unittest.TestCase):
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = pathlib.Path(folder.name)
+
+    def program(self, script):
+        path = self.folder / "program"
+        path.write_text("#!/bin/sh\n" + script)
+        path.chmod(0o755)
+        ARGS.native = str(path)
+
+    def test_late_answers_come_before_the_next_keys(self):
+        self.program(LATE)
+        screen, status = terminal_screen([typed("10\n"), typed("3\n")])
+        self.assertEqual(screen, "Q1:10\nQ2:3\ndone 10 3\n")
+        self.assertEqual(status, 0)
+
+    def test_keys_with_no_line_end_are_echoed_and_wait(self):
+        self.program(LATE)
+        screen, status = terminal_screen([typed("1"), typed("0\n"), typed("3"), CONTROL_D])
+        self.assertEqual(screen, "Q1:10\nQ2:3done 10 3\n")
+        self.assertEqual(status, 0)
+
+    def test_an_answer_that_never_comes_fails(self):
+        self.program(NEVER)
+        limit = common.ANSWER_LIMIT
+        common.ANSWER_LIMIT = 3
+        self.addCleanup(setattr, common, "ANSWER_LIMIT", limit)
+        started = time.monotonic()
+        with self.assertRaisesRegex(AssertionError, "did not answer in 3 s"):
+            terminal_screen([typed("10\n"), typed("3\n")])
+        self.assertLess(time.monotonic() - started, 60)
+
+
+class WaitUntil(unittest.TestCase):
+    def test_a_late_state_is_waited_for(self):
+        ready = time.monotonic() + 1
+        wait_until(lambda: time.monotonic() > ready, "never ready", 30)
+
+    def test_a_state_that_never_comes_fails(self):
+        with self.assertRaisesRegex(AssertionError, "never ready"):
+            wait_until(lambda: False, "never ready", 0.5)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
