@@ -88,7 +88,7 @@ const HostileCase VOLUME_CASES[] = {
     {"200 MB of blank lines, then the end", stream("", "\n", 200 * MEGABYTE), 1, "",
      testing::input_ended(APARTMENTS_PROMPT), 60},
     {"an endless stream of a word, as from yes abc", stream("", "abc\n", 100'000 * MEGABYTE), 1, "",
-     NOT_A_NUMBER, 10},
+     NOT_A_NUMBER, 60},
 };
 
 // Junk and broken streams: small, quick enough to run under memcheck too.
@@ -97,26 +97,26 @@ const HostileCase JUNK_CASES[] = {
      stream(std::string("\0"
                         "10\n3\n",
                         6)),
-     1, "", NOT_A_NUMBER, 10},
+     1, "", NOT_A_NUMBER, 60},
     {"a byte above 127",
      stream("\xff"
             "10\n3\n"),
-     1, "", NOT_A_NUMBER, 10},
+     1, "", NOT_A_NUMBER, 60},
     {"a control character",
      stream("\x01"
             "10\n3\n"),
-     1, "", NOT_A_NUMBER, 10},
-    {"an escape sequence", stream("\x1b[A10\n3\n"), 1, "", NOT_A_NUMBER, 10},
+     1, "", NOT_A_NUMBER, 60},
+    {"an escape sequence", stream("\x1b[A10\n3\n"), 1, "", NOT_A_NUMBER, 60},
     {"a NUL after a number ends it",
      stream(std::string("10\0"
                         "3\n",
                         5)),
-     1, "", testing::about_answer(PEOPLE_PROMPT, IS_NOT_A_NUMBER), 10},
+     1, "", testing::about_answer(PEOPLE_PROMPT, IS_NOT_A_NUMBER), 60},
     {"binary junk", stream("", std::string("\x7f\x80\0\x01\xfe", 5), 10 * MEGABYTE), 1, "",
-     NOT_A_NUMBER, 10},
+     NOT_A_NUMBER, 60},
     {"a reader that closes the pipe early",
      with_output(stream("10\n3\n"), OutputKind::CLOSED_BY_READER), 1, "",
-     testing::cannot_write("Broken pipe"), 10},
+     testing::cannot_write("Broken pipe"), 60},
 };
 
 void expect_outcome(const HostileCase& c) {

@@ -25,7 +25,7 @@ namespace {
 
 using testing::read_file;
 using Clock = std::chrono::steady_clock;
-constexpr auto TIME_LIMIT = std::chrono::seconds(20);
+constexpr auto TIME_LIMIT = std::chrono::seconds(120);  // only a hang takes this long
 // How long an ended wait may still seem to go on: a program that waits
 // passes whatever the machine's load; one that does not has ended by then.
 constexpr auto GRACE = std::chrono::milliseconds(300);

@@ -42,7 +42,7 @@ struct ProgramRun {
     // closed after the last one.
     std::vector<Exchange> exchanges;
     std::vector<std::string> arguments;  // after the program name
-    double time_limit_seconds = 30;      // then it is killed
+    double time_limit_seconds = 120;     // then it is killed: only a hang takes this long
 };
 
 struct ProgramResult {

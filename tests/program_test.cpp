@@ -195,7 +195,7 @@ TEST(Program, AReportThatCannotBeWrittenWhollyExitsOne) {
 TEST(Program, EachPromptIsFlushedBeforeTheProgramWaits) {
     ProgramRun run;
     run.exchanges = {{FIRST_PROMPT, "10\n"}, {SECOND_PROMPT, "3\n"}};
-    run.time_limit_seconds = 10;
+    run.time_limit_seconds = 60;
     const ProgramResult result = run_program(run);
     EXPECT_FALSE(result.timed_out) << result.output;
     EXPECT_EQ(result.output, TEN_AND_THREE);

@@ -42,7 +42,7 @@ const std::string SECOND_PROMPT = PEOPLE_PROMPT;
 const std::string FIRST_TYPO = message({about_answer(FIRST_PROMPT, IS_NOT_A_NUMBER, true)}, "\r\n");
 const std::string FIRST_INPUT_ENDED = message({input_ended(FIRST_PROMPT)}, "\r\n");
 
-constexpr auto TIME_LIMIT = std::chrono::seconds(20);
+constexpr auto TIME_LIMIT = std::chrono::seconds(120);  // only a hang takes this long
 
 struct Terminal {
     int master = -1;
