@@ -125,7 +125,8 @@ class BidiFirefox:
         self.process.stdin.flush()
         answer = self.process.stdout.readline()
         if not answer:
-            raise RuntimeError("bidi_driver.js has stopped")
+            # Its own message is on standard error, above.
+            raise RuntimeError(f"bidi_driver.js has stopped (status {self.process.wait()})")
         answer = json.loads(answer)
         if "error" in answer:
             raise RuntimeError(answer["error"])
