@@ -115,6 +115,17 @@ class Console:
             os.kill(self.pid, 9)
             os.waitpid(self.pid, 0)
             self.status = "killed after the time limit"
+        # What it wrote before it ended and was not yet read: read on till
+        # the terminal's other side has gone (or, should wine's server hold
+        # it open, is silent).
+        while select.select([self.fd], [], [], 1.0)[0]:
+            try:
+                chunk = os.read(self.fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            self.screen += chunk
         os.close(self.fd)
         return self.status
 
