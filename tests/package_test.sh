@@ -14,7 +14,7 @@ build=$2
 shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --build "$build" --target package >/dev/null
+sh "$(dirname "$0")/quietly.sh" "$build/package.log" cmake --build "$build" --target package
 
 # Under VESPRANDEL_PACKAGE_LIMIT bytes, or the limit given, where one is
 # set: docs/packages.md promises each package that ships under 50 KiB, and

@@ -36,7 +36,7 @@ shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake --build "$first" --target package >/dev/null
+sh "$(dirname "$0")/quietly.sh" "$first/package.log" cmake --build "$first" --target package
 packages=""
 for package in "$first"/vesprandel*.deb "$first"/vesprandel*.zip "$first"/vesprandel*.msi \
     "$first"/vesprandel_*.dsc \
@@ -48,7 +48,8 @@ if [ -z "$packages" ]; then
     exit 1
 fi
 if [ -d "$source/.git" ]; then
-    cmake --build "$first" --target package_source >/dev/null
+    sh "$(dirname "$0")/quietly.sh" "$first/package_source.log" \
+        cmake --build "$first" --target package_source
     for package in "$first"/vesprandel-*.tar.gz; do packages="$packages ${package##*/}"; done
 fi
 

@@ -23,7 +23,8 @@ manual_date() {
 got=$(SOURCE_DATE_EPOCH=86400 manual_date "$source")
 [ "$got" = 1970-01-02 ] || { echo "with SOURCE_DATE_EPOCH=86400 the manual's date is '$got'"; exit 1; }
 
-cmake --build "$build" --target package_source >/dev/null
+sh "$(dirname "$0")/quietly.sh" "$build/package_source.log" \
+    cmake --build "$build" --target package_source
 tarball=$(ls "$build"/vesprandel-*.tar.gz)
 top=$(basename "$tarball" .tar.gz)
 strays=$(tar -tzf "$tarball" | grep -v "^$top/" || true)

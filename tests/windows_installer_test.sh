@@ -13,7 +13,7 @@ set -eu
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) wine=$3
 work=$(mktemp -d)
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
-cmake --build "$build" --target package >/dev/null
+sh "$source/tests/quietly.sh" "$build/package.log" cmake --build "$build" --target package
 msi=$(ls "$build"/vesprandel-*-windows-x86_64.msi)
 version=$(sed -n 's/^vesprandel (\([^)]*\)).*/\1/p;q' "$source/debian/changelog")
 newer_version=${version%.*}.$((${version##*.} + 1))
@@ -21,7 +21,7 @@ newer_version=${version%.*}.$((${version##*.} + 1))
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 export HOME="$work/home"  # wine's prefix and nothing of the user's
 mkdir -p "$HOME"
-"$wine" wineboot --init >/dev/null 2>&1
+sh "$source/tests/quietly.sh" "$work/wineboot.log" "$wine" wineboot --init
 wineserver -w
 folder="$WINEPREFIX/drive_c/Program Files/Vesprandel"
 # The Start menu's shortcut: wine puts an installer's for every user in the
@@ -77,7 +77,7 @@ set(CPACK_PACKAGE_DIRECTORY "$work/newer")
 set(CPACK_PACKAGE_VERSION $newer_version)
 include("$source/packaging/windows-installer.cmake")
 EOF
-cmake -P "$work/newer.cmake" >/dev/null
+sh "$source/tests/quietly.sh" "$work/newer.log" cmake -P "$work/newer.cmake"
 install "$work/newer/vesprandel-$newer_version-windows-x86_64.msi"
 test "$(entries)" = "Vesprandel $newer_version" || fail "entries after the upgrade: $(entries)"
 test "$(find "$WINEPREFIX/drive_c" -iname vesprandel.exe | wc -l)" = 1 ||
