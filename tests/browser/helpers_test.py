@@ -1,10 +1,12 @@
 # SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
-"""The browser tests' waits for the console program, on stand-ins that
-answer late or never: the terminal's screen is the same however late the
-answers come, and a wait for an answer that never comes fails, saying so.
+"""The browser tests' helpers on cases they must refuse: the waits for the
+console program, on stand-ins that answer late or never (the terminal's
+screen is the same however late the answers come, and a wait for an
+answer that never comes fails, saying so), and the contrast ratio, on
+colours whose ratios the accessibility guidelines give.
 
-    python3 waits_test.py
+    python3 helpers_test.py
 """
 import pathlib
 import sys
@@ -18,7 +20,7 @@ sys.path.insert(0, str(HERE.parent.parent / "bench"))
 sys.path.insert(0, str(HERE))
 
 import common  # noqa: E402
-from common import ARGS, CONTROL_D, terminal_screen, typed, wait_until  # noqa: E402
+from common import ARGS, CONTROL_D, contrast, terminal_screen, typed, wait_until  # noqa: E402
 
 # A dialogue of two questions whose answers take their time, as the program's
 # might on a busy machine; `sh`'s read takes a byte at a time, as no
@@ -72,6 +74,20 @@ class WaitUntil(unittest.TestCase):
     def test_a_state_that_never_comes_fails(self):
         with self.assertRaisesRegex(AssertionError, "never ready"):
             wait_until(lambda: False, "never ready", 0.5)
+
+
+class Contrast(unittest.TestCase):
+    def test_ratios_as_the_guidelines_give_them(self):
+        for first, second, ratio in (
+                ("rgb(0, 0, 0)", "rgb(255, 255, 255)", 21.0),
+                ("rgb(255, 255, 255)", "rgb(0, 0, 0)", 21.0),
+                ("rgb(118, 118, 118)", "rgb(255, 255, 255)", 4.54),  # the lightest grey for text
+                ("rgb(119, 119, 119)", "rgba(255, 255, 255, 1)", 4.48),  # one step too light
+                ("rgb(0, 0, 255)", "rgb(255, 255, 255)", 8.59),
+                ("rgb(255, 0, 0)", "rgb(255, 255, 255)", 4.00),
+                ("rgb(12, 34, 56)", "rgb(12, 34, 56)", 1.0)):
+            with self.subTest(first=first, second=second):
+                self.assertAlmostEqual(contrast(first, second), ratio, delta=0.005)
 
 
 if __name__ == "__main__":
