@@ -68,9 +68,26 @@ deb)
     # Linked against the C library of the target, which Depends names.
     depends=$(dpkg-deb --field "$deb" Depends)
     case $depends in *libc6*) ;; *) echo "Depends: $depends"; exit 1 ;; esac
-    # The debug symbols in a package of their own, for the same build.
+    # The debug symbols in a package of their own, for the same build: the
+    # program's debug information, found by its build ID as gdb finds it.
     dbgsym=$(ls "$build"/vesprandel-dbgsym_*_"$architecture".deb)
     test "$(dpkg-deb --field "$dbgsym" Depends)" = "vesprandel (= $(dpkg-deb --field "$deb" Version))"
+    test "$(dpkg-deb --field "$dbgsym" Package)" = vesprandel-dbgsym
+    test "$(dpkg-deb --field "$dbgsym" Architecture)" = "$architecture"
+    dpkg-deb -x "$dbgsym" "$work/dbgsym"
+    build_id=$(readelf -n "$work/root/usr/bin/vesprandel" 2>/dev/null | sed -n 's/^ *Build ID: //p')
+    [ -n "$build_id" ] || { echo "the packaged program has no build ID"; exit 1; }
+    rest=${build_id#??}
+    debug=$work/dbgsym/usr/lib/debug/.build-id/${build_id%"$rest"}/$rest.debug
+    [ -s "$debug" ] || { echo "$dbgsym holds no $debug for the program's build ID"; exit 1; }
+    readelf -S "$debug" 2>/dev/null | grep -q ' \.debug_info ' ||
+        { echo "$debug holds no debug information"; exit 1; }
+    readelf --debug-dump=info "$debug" 2>/dev/null | grep -q 'DW_AT_name.*main\.cpp' ||
+        { echo "$debug does not describe the program's sources"; exit 1; }
+    if readelf -S "$work/root/usr/bin/vesprandel" 2>/dev/null | grep -q ' \.debug_info '; then
+        echo "the packaged program itself is not stripped"
+        exit 1
+    fi
     # Every transcript, on the target.
     sh "$(dirname "$0")/run_transcripts.sh" "$work/root/usr/bin/vesprandel" "$transcripts" "$@"
     ls -l "$deb" "$dbgsym"
