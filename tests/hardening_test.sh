@@ -36,6 +36,11 @@ dbgsym=$(one "$out/vesprandel-dbgsym_*_$architecture.deb")
 log=$(one "$out/vesprandel_*_$architecture.build")
 
 options=$(sed -n 's/^export DEB_BUILD_MAINT_OPTIONS = //p' "$source/debian/rules")
+# Every hardening feature, whatever the release hardens by default.
+case " $options " in
+*" hardening=+all "*) ;;
+*) fail "debian/rules asks for '$options', not hardening=+all" ;;
+esac
 buildflags() {
     DEB_BUILD_MAINT_OPTIONS=$options dpkg-architecture -a "$architecture" -c \
         dpkg-buildflags --get "$1" 2>/dev/null
