@@ -35,6 +35,8 @@ if [ -n "$infos" ]; then
     status=1
 fi
 findings=$(printf '%s\n' "$findings" | sed '/^$/d')
+# Any finding fails, whatever lintian's own status says.
+[ -z "$findings" ] || status=1
 echo "lintian on $changes ($(sed -n 's/^Architecture: //p' "$changes")):" \
     "${findings:-no error, no warning; of its information only $borne}"
 exit "$status"
