@@ -27,8 +27,20 @@ sh "$(dirname "$0")/quietly.sh" "$build/package_source.log" \
     cmake --build "$build" --target package_source
 tarball=$(ls "$build"/vesprandel-*.tar.gz)
 top=$(basename "$tarball" .tar.gz)
+# Named by the changelog's version, the whole of it.
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+[ "$top" = "vesprandel-$version" ] ||
+    { echo "$tarball is not named by the changelog's version, $version"; exit 1; }
 strays=$(tar -tzf "$tarball" | grep -v "^$top/" || true)
 [ -z "$strays" ] || { echo "members of $tarball outside $top/: $strays"; exit 1; }
+# Its files are the last commit's, each once, and no other.
+tar -tzf "$tarball" | sed -n "s|^$top/||p" | grep -v '/$' | grep -v '^$' >"$work/members"
+git -C "$source" ls-tree -r --name-only HEAD | LC_ALL=C sort >"$work/tracked"
+if ! LC_ALL=C sort "$work/members" | cmp -s - "$work/tracked"; then
+    echo "the members of $tarball are not the last commit's files:"
+    LC_ALL=C sort "$work/members" | diff "$work/tracked" - || true
+    exit 1
+fi
 # Its files carry the last commit's time...
 commit=$(TZ=UTC git -C "$source" log -1 --date=format-local:'%Y-%m-%d %H:%M:%S' --format=%cd)
 others=$(TZ=UTC tar --full-time -tvzf "$tarball" | grep -v -F " $commit " || true)
