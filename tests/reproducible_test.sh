@@ -8,7 +8,10 @@
 # commit's where the sources are a git checkout).
 #   reproducible_test.sh SOURCE_DIR FIRST_BUILD TOOLCHAIN_FILE [CMAKE_ARGUMENT...]
 # TOOLCHAIN_FILE is relative to SOURCE_DIR, or empty. VESPRANDEL_REPRODUCIBLE_FAULT,
-# a compiler flag, is given to the copies' builds alone: the test must fail.
+# a compiler flag, is given to the copies' builds alone, and
+# VESPRANDEL_REPRODUCIBLE_SOURCE_FAULT, a file's name, is a file added to
+# the copies' debian/ (their source package alone differs): the test must
+# fail.
 #
 # The copies are built on a tmpfs, mounted in a mount namespace of the
 # test's own where one can be had (as root, or in a user namespace): a
@@ -59,6 +62,9 @@ variant() {
     build=$work/$1/build
     mkdir -p "$copy" "$work/$1/home"
     tar -C "$source" --exclude='./build*' --exclude=./node_modules -cf - . | tar -C "$copy" -xf -
+    if [ -n "${VESPRANDEL_REPRODUCIBLE_SOURCE_FAULT:-}" ]; then
+        echo "a file the first build's sources lack" >"$copy/debian/$VESPRANDEL_REPRODUCIBLE_SOURCE_FAULT"
+    fi
     (
         umask "$2"
         export TZ="$3" LC_ALL="$4" LANG="$4" HOME="$work/$1/home"
