@@ -286,26 +286,29 @@ def next_frame(driver):
 RUNNING_BLINKS = web_cost.RUNNING_BLINKS
 
 
-# The cursor's one animation as [its start, its length] in the page's time
-# (ms), once it runs and began at or after arguments[0]: blinking again,
-# not still blinking from before; null till then.
-BLINK_SINCE = ("const a = document.querySelector('#screen .cursor').getAnimations();"
-               "return a.length === 1 && a[0].playState === 'running' && a[0].startTime !== null"
-               " && a[0].startTime >= arguments[0]"
-               " ? [a[0].startTime, a[0].effect.getComputedTiming().activeDuration] : null;")
+# The cursor's blinking, marked before a key or a focus (the animation
+# running then, or none), and then, once it blinks again (one animation
+# running, not the one marked: the page starts a new one), the new blink's
+# length (ms); null till then. Not its start, which an engine may leave
+# unresolved a long while.
+MARK_BLINK = ("window.vesprandelBlinkBefore ="
+              " document.querySelector('#screen .cursor').getAnimations()[0] || null;")
+BLINK_AGAIN = ("const a = document.querySelector('#screen .cursor').getAnimations();"
+               "return a.length === 1 && a[0].playState === 'running'"
+               " && a[0] !== window.vesprandelBlinkBefore"
+               " ? a[0].effect.getComputedTiming().activeDuration : null;")
 
 
-def page_time(driver):
-    """The page's time, as its animations count it (ms)."""
-    return driver.execute_script("return document.timeline.currentTime")
+def mark_blink(driver):
+    """Marks the cursor's blinking as it is, before a key or a focus."""
+    driver.execute_script(MARK_BLINK)
 
 
-def wait_for_blink(driver, since, failure, seconds=60):
-    """Waits until the cursor blinks again, having begun at or after the
-    page's time `since` (the page restarts it in its own time, later on a
-    busy machine); [its start, its length] in ms."""
+def wait_for_blink(driver, failure, seconds=60):
+    """Waits until the cursor blinks again since it was marked (the page
+    starts a new blink, later on a busy machine); its length in ms."""
     blink = []
-    wait_until(lambda: blink.append(driver.execute_script(BLINK_SINCE, since)) or blink[-1],
+    wait_until(lambda: blink.append(driver.execute_script(BLINK_AGAIN)) or blink[-1],
                failure, seconds)
     return blink[-1]
 

@@ -6,10 +6,11 @@ long it takes is bench/web_cost.py's to measure, not a test's."""
 import pathlib
 import re
 import tempfile
+import time
 
 import web_cost
 from common import (ARGS, BACKSPACE, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended, load_page,
-    page_time, page_url, pasted, press, screen_text, typed, wait_for_blink, wait_until)
+    mark_blink, page_url, pasted, press, screen_text, typed, wait_for_blink, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
 
 
@@ -105,17 +106,16 @@ def row_cursor_rests(test):
     shown = screen_text(driver)
     for again in ("a key", "the focus given back"):
         if again == "a key":
-            since = page_time(driver)
+            mark_blink(driver)
             press(driver, [typed("1")])
             wait_until(lambda: screen_text(driver) == shown + "1", "the key is not typed")
         else:
             wait_until(lambda: driver.execute_script(RUNNING_BLINKS) == 0,
                        "the cursor still blinks a minute after the last key", 60)
             driver.execute_script("document.activeElement.blur()")
-            since = page_time(driver)
+            mark_blink(driver)
             click_at(driver, (500, 300))
-        # Blinking again from the page's time of the key or the click on.
-        wait_for_blink(driver, since, f"the cursor does not blink again after {again}")
+        wait_for_blink(driver, f"the cursor does not blink again after {again}")
     press(driver, [typed("0\n"), typed("3\n")])
     test.assertIn("190.399994", screen_text(driver))
 
@@ -143,17 +143,18 @@ def row_waits_for_a_late_blink(test):
             page.write_text(LATE_BLINK.replace("AFTER", str(after)))
             driver.get(page.as_uri())
             driver.execute_script("document.getElementById('keys').focus()")
-            since = page_time(driver)
+            mark_blink(driver)
+            pressed = time.monotonic()
             press(driver, [typed("1")])
             if comes:
-                start, length = wait_for_blink(driver, since, "the late blink is not seen", 30)
-                # Begun a second late (the engines count the start from a
-                # frame's time, a few milliseconds either way).
-                test.assertGreater(start, since + 900)
+                length = wait_for_blink(driver, "the late blink is not seen", 30)
+                # Seen once it was begun, a second after the key at the
+                # soonest, however busy the machine.
+                test.assertGreaterEqual(time.monotonic() - pressed, 1.0)
                 test.assertEqual(length, 10000)
             else:
                 with test.assertRaisesRegex(AssertionError, "never blinks"):
-                    wait_for_blink(driver, since, "never blinks", 3)
+                    wait_for_blink(driver, "never blinks", 3)
 
 
 def row_page_bytes(test):

@@ -9,13 +9,14 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 import zlib
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 from common import (ARGS, RUNNING_BLINKS, chord, contrast, cursor_style, emulated, in_view,
-    load_page, luminance, next_frame, page_screen, page_time, pasted, press, rgb, screen_text,
+    load_page, luminance, mark_blink, next_frame, page_screen, pasted, press, rgb, screen_text,
     text_box, typed, wait_for_blink, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER
 
@@ -460,15 +461,15 @@ def row_phone(test):
         load_page(driver)
         test.assertTrue(driver.execute_script("return matchMedia('(any-pointer: coarse)').matches"))
         # The cursor blinks for ten seconds after a key, then rests: the
-        # blink's own length, and the page's time when it is seen resting
-        # (which a busy machine may only put off).
-        since = page_time(driver)
+        # blink's own length, and no rest seen sooner than that after the
+        # key (a busy machine may only put the rest off, or the seeing).
+        mark_blink(driver)
+        pressed = time.monotonic()
         press(driver, [typed("1")])
-        start, length = wait_for_blink(driver, since, "no blink after a key")
-        test.assertEqual(length, 10000, "the blink's length")
+        test.assertEqual(wait_for_blink(driver, "no blink after a key"), 10000, "its length")
         wait_until(lambda: driver.execute_script(RUNNING_BLINKS) == 0,
                    "still blinking a minute after a key", 60)
-        test.assertGreaterEqual(page_time(driver), start + length, "the blink cut short")
+        test.assertGreaterEqual(time.monotonic() - pressed, 10.0, "the blink cut short")
         test.assertFalse(driver.execute_script("return document.getElementById('keys').readOnly"))
 
 
