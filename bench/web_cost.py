@@ -46,13 +46,14 @@ from selenium.webdriver.chrome.service import Service
 
 COSTS_MD = pathlib.Path(__file__).resolve().parent.parent / "docs" / "costs.md"
 ENGINES = ("chromium", "firefox", "webkit")
-BOUND = re.compile(r"(?:at most|under) ([0-9.]+) ?(x|ms|s)(?: \(\+ ([0-9.]+) ms\))?")
+BOUND = re.compile(r"(at most|under) ([0-9.]+) ?(x|ms|s)(?: \(\+ ([0-9.]+) ms\))?")
 
 
 def bounds(row):
     """The bounds docs/costs.md's table of the page's times gives in the row
     that begins so: for each engine that has one, (the limit, its unit, a
-    slack in ms)."""
+    slack in ms, whether the limit itself is over it: "under"). A cell that
+    says something else is no bound passed over, but an error."""
     for line in COSTS_MD.read_text().splitlines():
         cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
         if len(cells) == 1 + len(ENGINES) and cells[0].startswith(row):
@@ -60,7 +61,10 @@ def bounds(row):
             for engine, cell in zip(ENGINES, cells[1:]):
                 match = BOUND.fullmatch(cell)
                 if match:
-                    found[engine] = (float(match[1]), match[2], float(match[3] or 0))
+                    found[engine] = (float(match[2]), match[3], float(match[4] or 0),
+                                     match[1] == "under")
+                elif cell:
+                    raise SystemExit(f"{COSTS_MD}: no bound can be read in {cell!r} ({row!r})")
             return found
     raise SystemExit(f"{COSTS_MD} states no bound for {row!r}")
 
@@ -702,14 +706,16 @@ def over_bound(engine, row, figure, base):
     found = bounds(row).get(engine)
     if found is None:
         return None
-    limit, unit, slack = found
+    limit, unit, slack, under = found
     if unit == "x":
         allowed = limit * base + slack
         said = f"{limit}x {base:.2f} ms" + (f" + {slack} ms" if slack else "")
     else:
         allowed = limit * {"ms": 1, "s": 1000}[unit]
         said = f"{limit} {unit}"
-    return None if figure <= allowed else f"{figure:.2f} ms against {said} ({allowed:.2f} ms)"
+    within = figure < allowed if under else figure <= allowed
+    return None if within else \
+        f"{figure:.2f} ms against {'under' if under else 'at most'} {said} ({allowed:.2f} ms)"
 
 
 def main():

@@ -20,6 +20,7 @@ sys.path.insert(0, str(HERE.parent.parent / "bench"))
 sys.path.insert(0, str(HERE))
 
 import common  # noqa: E402
+import web_cost  # noqa: E402
 from common import ARGS, CONTROL_D, contrast, terminal_screen, typed, wait_until  # noqa: E402
 
 # A dialogue of two questions whose answers take their time, as the program's
@@ -74,6 +75,48 @@ class WaitUntil(unittest.TestCase):
     def test_a_state_that_never_comes_fails(self):
         with self.assertRaisesRegex(AssertionError, "never ready"):
             wait_until(lambda: False, "never ready", 0.5)
+
+
+class CostBounds(unittest.TestCase):
+    """bench/web_cost.py --check's reading of docs/costs.md's bounds."""
+
+    TABLE = ("| | Chromium | Firefox | WebKit |\n|---|---|---|---|\n"
+             "| a paste | under 0.5 s | at most 500 ms | at most 2x (+ 10 ms) |\n"
+             "| a key | below 3 ms | | |\n")
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        costs = pathlib.Path(folder.name, "costs.md")
+        costs.write_text(self.TABLE)
+        real = web_cost.COSTS_MD
+        web_cost.COSTS_MD = costs
+        self.addCleanup(setattr, web_cost, "COSTS_MD", real)
+
+    def test_each_bound_as_written(self):
+        for engine, figure, base, over in (
+                ("chromium", 499.9, None, False), ("chromium", 500.0, None, True),
+                ("firefox", 500.0, None, False), ("firefox", 500.1, None, True),
+                ("webkit", 210.0, 100.0, False), ("webkit", 210.1, 100.0, True)):
+            with self.subTest(engine=engine, figure=figure):
+                said = web_cost.over_bound(engine, "a paste", figure, base)
+                self.assertEqual(said is not None, over, said)
+
+    def test_a_bound_it_cannot_read_stops_it(self):
+        with self.assertRaisesRegex(SystemExit, "no bound can be read in 'below 3 ms'"):
+            web_cost.over_bound("chromium", "a key", 1.0, None)
+        with self.assertRaisesRegex(SystemExit, "states no bound for 'a frame'"):
+            web_cost.over_bound("chromium", "a frame", 1.0, None)
+
+    def test_the_documents_bounds_all_read(self):
+        web_cost.COSTS_MD = HERE.parent.parent / "docs" / "costs.md"
+        rows = [line.strip("|").split("|")[0].strip()
+                for line in web_cost.COSTS_MD.read_text().splitlines()
+                if line.count("|") == 5 and not line.startswith(("|---", "| |"))]
+        self.assertGreater(len(rows), 3)
+        for row in rows:
+            with self.subTest(row=row):
+                self.assertTrue(web_cost.bounds(row), row)
 
 
 class Contrast(unittest.TestCase):
