@@ -27,6 +27,15 @@ for case in fresh shared; do
     before=$(cd "$prefix" && find . | sort)
     cmake --install "$build" --prefix "$prefix" >"$work/$case.log"
     [ -x "$prefix/bin/vesprandel" ] || { echo "$case: nothing installed"; exit 1; }
+    # The compressed files as Debian's own are: no name and no time in the
+    # gzip header (its flags' byte and the four of the time all zero), so
+    # that two installs of one build are the same bytes.
+    find "$prefix" -name '*.gz' | while IFS= read -r gz; do
+        header=$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ')
+        [ "$header" = 0000000000 ] ||
+            { echo "$case: $gz carries a name or a time in its header ($header)"; exit 1; }
+    done
+    [ -n "$(find "$prefix" -name 'vesprandel.1.gz')" ] || { echo "$case: no manual installed"; exit 1; }
     cmake --build "$build" --target uninstall >>"$work/$case.log"
     after=$(cd "$prefix" && find . | sort)
     if [ "$before" != "$after" ]; then
