@@ -55,9 +55,9 @@ got=$(unset SOURCE_DATE_EPOCH; manual_date "$work/$top")
 # (a commit rebased or applied later has the two apart).
 git -C "$work/$top" init -q
 git -C "$work/$top" add -A
-GIT_AUTHOR_DATE="86400 +0000" GIT_COMMITTER_DATE="259200 +0000" git -C "$work/$top" -c user.name=t \
+GIT_AUTHOR_DATE="1600000000 +0000" GIT_COMMITTER_DATE="1700000000 +0000" git -C "$work/$top" -c user.name=t \
     -c user.email=t@t commit -q -m "apart"
 got=$(unset SOURCE_DATE_EPOCH; manual_date "$work/$top")
-[ "$got" = 1970-01-04 ] || { echo "in a checkout the manual's date is '$got', not the commit's"; exit 1; }
+[ "$got" = 2023-11-14 ] || { echo "in a checkout the manual's date is '$got', not the commit's"; exit 1; }
 echo "the manual's date: SOURCE_DATE_EPOCH's where given; unpacked from the tarball (all in" \
     "$top/, of the last commit's time), its files'; in a checkout, the last commit's"
