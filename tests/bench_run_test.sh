@@ -49,33 +49,37 @@ printf "command,mean,stddev\na,0.001,0.0001\nb,0.001,0.0001\n" >"$2"'
 failures=0
 # Each row: what fails | bench/run's status | what it must say (on either
 # stream), ";" between the parts.
-while IFS='|' read -r fail status says; do
-    [ -n "$fail" ] || continue
-    got_status=0
-    FAIL=$fail PATH="$work/bin:$PATH" bash "$work/repo/bench/run" bench >"$work/out" 2>"$work/err" ||
-        got_status=$?
-    missing=""
-    old_ifs=$IFS IFS=';'
-    for part in $says; do
-        cat "$work/out" "$work/err" | grep -qF -- "$part" || missing="$missing [$part]"
-    done
-    IFS=$old_ifs
-    if [ "$got_status" != "$status" ] || [ -n "$missing" ]; then
-        failures=$((failures + 1))
-        printf 'bench/run with %s: status %s, not %s; it does not say%s:\n' \
-            "$fail" "$got_status" "$status" "${missing:- nothing}"
-        sed 's/^/  /' "$work/err"
-    else
-        echo "ok: bench/run with $fail: status $got_status${says:+, saying $says}"
-    fi
-done <<'TABLE'
-nothing|0|instructions;1000;1.000;peak resident (KiB);1500
+table="nothing|0|instructions;1000;1.000;peak resident (KiB);1500
 cmake|1|error: 'report' was not declared in this scope;bench/run: failed while building bench
 valgrind|1|the 'impossible' happened;bench/run: failed while counting bench's instructions (valgrind)
 no-count|1|valgrind gave no count;bench/run: failed while counting
 time|1|cannot run;Permission denied;bench/run: failed while measuring bench's peak memory (time)
 hyperfine|1|Error: Command terminated with non-zero exit code: 1;bench/run: failed while timing bench (hyperfine)
 floor|1|the floor's output differs from the program's;bench/run: failed while comparing
-over|1|1.200 x the floor, over the limit of 1.1;bench/run: failed while holding the instructions
-TABLE
+over|1|1.200 x the floor, over the limit of 1.1;bench/run: failed while holding the instructions"
+# Each in the C locale, and in one whose decimal mark is a comma (where it
+# is installed), as a user's may be.
+for locale in C de_DE.UTF-8; do
+    while IFS='|' read -r fail status says; do
+        got_status=0
+        LC_ALL=$locale FAIL=$fail PATH="$work/bin:$PATH" bash "$work/repo/bench/run" bench \
+            >"$work/out" 2>"$work/err" || got_status=$?
+        missing=""
+        old_ifs=$IFS IFS=';'
+        for part in $says; do
+            cat "$work/out" "$work/err" | grep -qF -- "$part" || missing="$missing [$part]"
+        done
+        IFS=$old_ifs
+        if [ "$got_status" != "$status" ] || [ -n "$missing" ]; then
+            failures=$((failures + 1))
+            printf 'bench/run with %s (%s): status %s, not %s; it does not say%s:\n' \
+                "$fail" "$locale" "$got_status" "$status" "${missing:- nothing}"
+            sed 's/^/  /' "$work/err"
+        else
+            echo "ok: bench/run with $fail ($locale): status $got_status, saying $says"
+        fi
+    done <<EOF
+$table
+EOF
+done
 [ "$failures" -eq 0 ] || { echo "$failures rows failed"; exit 1; }
