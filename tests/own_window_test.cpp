@@ -5,19 +5,25 @@
 // says the window stays open, and ends only once a line end is typed or
 // the input ends, with the dialogue's exit status. Run in this process,
 // over pipes, with the window's flag set as Windows would set it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "dialogue/console.hpp"
+#include "dialogue_texts.hpp"
 #include "program_runner.hpp"
 
 namespace vesprandel {
@@ -118,6 +124,22 @@ void finish(WindowRun& run) {
     close_end(run.errors.read_end);
 }
 
+// Whether it ends within the time limit. A run that does not cannot be
+// joined, so that the test process ends here, saying why.
+bool ends_within_limit(const WindowRun& run) {
+    const auto limit = Clock::now() + TIME_LIMIT;
+    while (!run.ended && Clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!run.ended) {
+        std::fprintf(stderr, "the window's wait did not end in %lld s\n",
+                     static_cast<long long>(TIME_LIMIT.count()));
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    return true;
+}
+
 bool still_waiting(const WindowRun& run) {
     std::this_thread::sleep_for(GRACE);
     return !run.ended;
@@ -196,6 +218,24 @@ TEST(OwnWindow, EndsAtALineEndOrTheInputsEnd) {
         EXPECT_TRUE(std::string_view(run.shown).ends_with(WINDOW_KEPT_OPEN))
             << c.what << ": " << run.shown;
     }
+}
+
+// A console whose reads fail for good (here its input open for writing
+// alone): the reason is shown, and the line after it, and the wait ends at
+// the failure rather than trying again.
+TEST(OwnWindow, EndsWhenTheInputFailsForGood) {
+    WindowRun run;
+    close_end(run.input.read_end);
+    run.input.read_end = open("/dev/null", O_WRONLY);
+    ASSERT_GE(run.input.read_end, 0);
+    start(run);
+    ASSERT_TRUE(shows_at_end(run, WINDOW_KEPT_OPEN)) << run.shown;
+    ASSERT_TRUE(ends_within_limit(run));
+    finish(run);
+    EXPECT_EQ(run.status, EXIT_NO_REPORT);
+    EXPECT_NE(run.messages.find(testing::cannot_read(APARTMENTS_PROMPT, std::strerror(EBADF))),
+              std::string::npos)
+        << run.messages;
 }
 
 }  // namespace
