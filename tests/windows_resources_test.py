@@ -51,6 +51,22 @@ class Resources(unittest.TestCase):
         self.assertEqual(strings.get("OriginalFilename"), "vesprandel.exe")
         self.assertRegex(strings.get("LegalCopyright", ""), r"^Copyright \(c\) \d{4} .*MIT License")
 
+    def test_translation_names_the_strings_block(self):
+        # Explorer finds the strings by the language and code page that
+        # VarFileInfo's Translation gives: a block under any other is not read.
+        translations, blocks = [], []
+        for info in self.pe.FileInfo[0]:
+            if info.Key == b"VarFileInfo":
+                for var in info.Var:
+                    # Pairs of a language and a code page: "0x0409 0x04b0".
+                    words = var.entry[b"Translation"].split()
+                    translations += [f"{int(language, 16):04X}{int(code_page, 16):04X}"
+                                     for language, code_page in zip(words[::2], words[1::2])]
+            elif info.Key == b"StringFileInfo":
+                blocks += [table.LangID.decode().upper() for table in info.StringTable]
+        self.assertEqual(translations, ["040904B0"])
+        self.assertEqual(blocks, translations)
+
     def test_version_in_figures(self):
         fixed = self.pe.VS_FIXEDFILEINFO[0]
         major, minor, patch = (int(part) for part in VERSION.split("."))
