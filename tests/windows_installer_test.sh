@@ -4,7 +4,9 @@
 # The Windows installer under wine, in a fresh prefix, as a user's
 # msiexec runs it: it installs the program, its README and licences under
 # Program Files\Vesprandel with a Start-menu shortcut and an entry to
-# remove it; the installed program answers every transcript; a newer
+# remove it, for every user, not to be changed; the installed program
+# answers every transcript; its package code is another for another file
+# or version, and the same for the same files; a newer
 # version (the same files, packed as the next patch version by
 # windows-installer.cmake) installed over it leaves one copy and one
 # entry; removing it leaves no file of it behind.
@@ -56,6 +58,10 @@ test -s "$shortcut" || fail "no Start-menu shortcut"
     grep -q 'Program Files\\Vesprandel\\vesprandel.exe' ||
     fail "the shortcut does not start the installed program"
 test "$(entries)" = "Vesprandel $version" || fail "entries after installing: $(entries)"
+# For every user of the machine, and removed or repaired, not changed.
+property() { msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' -v name="$1" '$1 == name { print $2 }'; }
+test "$(property ALLUSERS)" = 1 || fail "ALLUSERS is '$(property ALLUSERS)': not for every user"
+test "$(property ARPNOMODIFY)" = 1 || fail "ARPNOMODIFY is '$(property ARPNOMODIFY)'"
 echo "installed $msi: $(cd "$folder" && echo *), and the shortcut"
 
 # 2. The installed program answers every transcript, the line ends of its
@@ -64,21 +70,39 @@ echo "installed $msi: $(cd "$folder" && echo *), and the shortcut"
     "$source/tests/transcripts" "$wine") || fail "the installed program's transcripts"
 
 # 3. A newer version over it: one copy, one entry, the newer.
-newer=$work/newer/vesprandel-$newer_version-windows-x86_64
-mkdir -p "$newer"
-(cd "$work/newer" && cmake -E tar xf "$(ls "$build"/vesprandel-*-windows-x86_64.zip)" &&
-    cp "$(ls -d vesprandel-"$version"-windows-x86_64)"/* "$newer/")
-# As cpack runs it: after its configuration, with its variables.
-cat >"$work/newer.cmake" <<EOF
+# repack NAME VERSION [FILE]: the zip's files packed again as that version
+# (with FILE changed), as cpack runs windows-installer.cmake, after its
+# configuration and with its variables; the installer's path.
+repack() {
+    staged=$work/$1/vesprandel-$2-windows-x86_64
+    mkdir -p "$staged" "$work/$1/zip"
+    (cd "$work/$1/zip" && cmake -E tar xf "$(ls "$build"/vesprandel-*-windows-x86_64.zip)" &&
+        cp "$(ls -d vesprandel-"$version"-windows-x86_64)"/* "$staged/")
+    if [ -n "${3:-}" ]; then echo "one line more" >>"$staged/$3"; fi
+    cat >"$work/$1.cmake" <<EOF
 include("$build/cpack-config.cmake")
-set(CPACK_PACKAGE_FILES "$work/newer/packed.zip")
-set(CPACK_TEMPORARY_DIRECTORY "$newer")
-set(CPACK_PACKAGE_DIRECTORY "$work/newer")
-set(CPACK_PACKAGE_VERSION $newer_version)
+set(CPACK_PACKAGE_FILES "$work/$1/packed.zip")
+set(CPACK_TEMPORARY_DIRECTORY "$staged")
+set(CPACK_PACKAGE_DIRECTORY "$work/$1")
+set(CPACK_PACKAGE_VERSION $2)
 include("$source/packaging/windows-installer.cmake")
 EOF
-sh "$source/tests/quietly.sh" "$work/newer.log" cmake -P "$work/newer.cmake"
-install "$work/newer/vesprandel-$newer_version-windows-x86_64.msi"
+    sh "$source/tests/quietly.sh" "$work/$1.log" cmake -P "$work/$1.cmake" >&2
+    echo "$work/$1/vesprandel-$2-windows-x86_64.msi"
+}
+# The package code, by which Windows tells one installer from another.
+package_code() { msiinfo suminfo "$1" | sed -n 's/^Revision number (UUID): //p'; }
+newer_msi=$(repack newer "$newer_version")
+changed_msi=$(repack changed "$version" README.txt)
+same_msi=$(repack same "$version")
+test "$(package_code "$same_msi")" = "$(package_code "$msi")" ||
+    fail "the same files give another package code"
+for other in "$newer_msi" "$changed_msi"; do
+    test "$(package_code "$other")" != "$(package_code "$msi")" ||
+        fail "$other has the package code of $msi"
+done
+echo "package codes: the same for the same files, another for a file changed or a new version"
+install "$newer_msi"
 test "$(entries)" = "Vesprandel $newer_version" || fail "entries after the upgrade: $(entries)"
 test "$(find "$WINEPREFIX/drive_c" -iname vesprandel.exe | wc -l)" = 1 ||
     fail "copies after the upgrade: $(find "$WINEPREFIX/drive_c" -iname vesprandel.exe)"
@@ -86,7 +110,7 @@ test "$(shortcut)" = "$shortcut" || fail "shortcuts after the upgrade: $(shortcu
 echo "$newer_version over $version: one copy, one entry"
 
 # 4. Removed: nothing of it left.
-"$wine" msiexec /x "$(winepath -w "$work/newer/vesprandel-$newer_version-windows-x86_64.msi")" /qn ||
+"$wine" msiexec /x "$(winepath -w "$newer_msi")" /qn ||
     fail "msiexec /x: status $?"
 wineserver -w
 test -z "$(entries)" || fail "entries after removing it: $(entries)"
