@@ -26,13 +26,20 @@ from common import GAS_RATE
 
 
 class served:
-    """The page's folder (or another) on a static web server at 127.0.0.1."""
+    """The page's folder (or another) on a static web server at 127.0.0.1:
+    at the server's root, or in a folder of it (`folder`, such as "app/"),
+    as a site serves a page among others. `origin` is where it is."""
 
-    def __init__(self, directory, slow=(), cacheable=False):
+    def __init__(self, directory, slow=(), cacheable=False, folder=""):
+        self.root = None
+        if folder:
+            self.root = tempfile.TemporaryDirectory()
+            os.symlink(pathlib.Path(directory).resolve(), pathlib.Path(self.root.name, folder))
+            directory = self.root.name
         handler = type("Handler", (QuietHandler,), {"slow": tuple(slow), "cacheable": cacheable})
         handler = functools.partial(handler, directory=str(directory))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.origin = f"http://127.0.0.1:{self.server.server_address[1]}/{folder}"
 
     def __enter__(self):
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
@@ -46,6 +53,8 @@ class served:
 
     def __exit__(self, *exception):
         self.stop()
+        if self.root is not None:
+            self.root.cleanup()
 
 
 def row_index_html_alone(test):
@@ -97,32 +106,42 @@ def row_offline_when_served(test):
         "return document.querySelectorAll('link[rel=manifest]').length"), 0)
     test.assertFalse(driver.execute_script(
         "return 'serviceWorker' in navigator && navigator.serviceWorker.controller !== null"))
-    # The icon comes late: the worker is active only once it has it too.
-    with served(pathlib.Path(ARGS.page).resolve().parent, slow={"favicon.svg"}) as server:
-        load_page(driver, server.origin + "index.html")
-        test.assertEqual(worker_state(driver), "activated")
-        for name in PAGE_FILES - {"service-worker.js"}:
-            test.assertEqual(kept_status(driver, server.origin + name), 200,
-                             f"{name} not kept when the worker took the page")
-        # Installable, and offline nothing fails to load: what Chromium's
-        # DevTools tell; the other engines show the page offline alike.
-        devtools = ARGS.engine == "chromium"
+    # At the server's root and in a folder of it: the page names its files
+    # relative to itself. The icon comes late: the worker is active only
+    # once it has it too.
+    for folder in ("", "app/"):
+        with served(pathlib.Path(ARGS.page).resolve().parent, slow={"favicon.svg"},
+                    folder=folder) as server:
+            offline_when_served(test, server)
+
+
+def offline_when_served(test, server):
+    """The page served, its worker active, then offline."""
+    driver = test.driver
+    load_page(driver, server.origin + "index.html")
+    test.assertEqual(worker_state(driver), "activated")
+    for name in PAGE_FILES - {"service-worker.js"}:
+        test.assertEqual(kept_status(driver, server.origin + name), 200,
+                         f"{name} not kept when the worker took the page")
+    # Installable, and offline nothing fails to load: what Chromium's
+    # DevTools tell; the other engines show the page offline alike.
+    devtools = ARGS.engine == "chromium"
+    if devtools:
+        test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
+                         {"installabilityErrors": []})
+    server.stop()
+    # Offline, by the page's name, by its folder's, and with a query.
+    for url in (server.origin + "index.html", server.origin,
+                server.origin + "index.html?from=home", server.origin + "?utm=x",
+                server.origin + "?"):
         if devtools:
-            test.assertEqual(driver.execute_cdp_cmd("Page.getInstallabilityErrors", {}),
-                             {"installabilityErrors": []})
-        server.stop()
-        # Offline, by the page's name, by its folder's, and with a query.
-        for url in (server.origin + "index.html", server.origin,
-                    server.origin + "index.html?from=home", server.origin + "?utm=x",
-                    server.origin + "?"):
-            if devtools:
-                web_cost.network_log(driver)
-            load_page(driver, url)
-            press(driver, [typed("10\n"), typed("3\n")])
-            test.assertIn("190.399994", screen_text(driver), url)
-            if devtools:  # the icon and the manifest too
-                next_frame(driver)
-                test.assertEqual(failed_requests(web_cost.network_log(driver)), [], url)
+            web_cost.network_log(driver)
+        load_page(driver, url)
+        press(driver, [typed("10\n"), typed("3\n")])
+        test.assertIn("190.399994", screen_text(driver), url)
+        if devtools:  # the icon and the manifest too
+            next_frame(driver)
+            test.assertEqual(failed_requests(web_cost.network_log(driver)), [], url)
 
 
 def kept_status(driver, url):
