@@ -150,16 +150,17 @@ def kept_status(driver, url):
         "caches.match(arguments[0]).then((r) => arguments[1](r ? r.status : null))", url)
 
 
-def worker_state(driver):
+def worker_state(driver, seconds=120):
     """Waits until the page's service worker is active and has kept the
-    files (it is activated then), or has failed, or 10 s have passed: the
-    state it is in then. Asked again and again, not told by its events: a
-    worker of WebKit's was once seen installing after the page had it
-    ready."""
-    driver.set_script_timeout(15)
+    files (it is activated then), or has failed, or the time has passed
+    (only a worker that hangs takes two minutes; on two busy cores WebKit's
+    took over ten seconds): the state it is in then. Asked again and again,
+    not told by its events: a worker of WebKit's was once seen installing
+    after the page had it ready."""
+    driver.set_script_timeout(seconds + 15)
     return driver.execute_async_script(
-        "const done = arguments[0];"
-        "const deadline = performance.now() + 10000;"
+        "const done = arguments[1];"
+        "const deadline = performance.now() + arguments[0] * 1000;"
         "navigator.serviceWorker.ready.then((r) => {"
         "  (function check() {"
         "    const state = r.active ? r.active.state : 'none active';"
@@ -170,7 +171,7 @@ def worker_state(driver):
         "      setTimeout(check, 20);"
         "    }"
         "  })();"
-        "}, (e) => done('failed: ' + e))")
+        "}, (e) => done('failed: ' + e))", seconds)
 
 
 def row_new_build_when_served(test):
