@@ -33,9 +33,6 @@ REPORT = (TRANSCRIPTS / "ten_and_three.out").read_text()
 REPORT_END = REPORT.rstrip("\n").rsplit("\n", 1)[1]
 
 TIME_LIMIT = 120  # wine's first start in a fresh prefix takes a while
-# How long an ended wait may still seem to go on: a program that waits
-# passes whatever the machine's load; one that does not has ended by then.
-GRACE = 1.0
 
 # wine's console writes to a terminal with escapes of its own (the cursor
 # shown and hidden, the title); the text is what is left.
@@ -98,9 +95,14 @@ class Console:
                 self.status = os.waitstatus_to_exitcode(status)
         return self.status is not None
 
-    def still_running(self):
-        time.sleep(GRACE)
-        return not self.ended()
+    def waits_for_a_line(self, shown_last):
+        """Whether it is reading a line, seen without a guess of how long an
+        end might take: a key typed now is echoed after `shown_last` only by
+        a read that waits for the line's end (a console echoes as it reads),
+        and such a read cannot end before Enter. A program that ends, soon
+        or late, echoes nothing."""
+        self.type(b"x")
+        return self.shows(shown_last + "x") and not self.ended()
 
     def finish(self):
         """Waits for the end (killing it after the time limit), reading what
@@ -147,7 +149,7 @@ class OwnWindow(unittest.TestCase):
         self.assertTrue(console.shows(KEPT_OPEN), shown(console.screen))
         text = shown(console.screen)
         self.assertIn(REPORT_END + "\n" + KEPT_OPEN, text)
-        self.assertTrue(console.still_running(), "it ended before Enter")
+        self.assertTrue(console.waits_for_a_line(KEPT_OPEN), "it does not wait for Enter")
         console.type(b"\r")
         self.assertEqual(console.finish(), 0)
 
@@ -234,11 +236,24 @@ class ConsoleWaits(unittest.TestCase):
         self.assertFalse(console.shows("How many apartments:"))
         self.assertEqual(console.finish(), "killed after the time limit")
 
-    def test_a_process_that_waits_is_still_running(self):
-        console = self.console("read -r a")
-        self.assertTrue(console.still_running())
-        console.type(b"\n")
-        self.assertEqual(console.finish(), 0)
+    def test_a_read_is_seen_waiting_however_late_it_starts(self):
+        # A stand-in for the console's echo: the first key, as it is read.
+        for script in ("printf 'Press Enter.'; dd bs=1 count=1 2>/dev/null; read -r a",
+                       "printf 'Press Enter.'; sleep 2; dd bs=1 count=1 2>/dev/null; read -r a"):
+            with self.subTest(script):
+                console = self.console(script)
+                self.assertTrue(console.shows("Press Enter."))
+                self.assertTrue(console.waits_for_a_line("Press Enter."))
+                console.type(b"\n")
+                self.assertEqual(console.finish(), 0)
+
+    def test_an_end_is_not_seen_waiting_however_late_it_comes(self):
+        for script in ("printf 'Press Enter.'", "printf 'Press Enter.'; sleep 2"):
+            with self.subTest(script):
+                console = self.console(script)
+                self.assertTrue(console.shows("Press Enter."))
+                self.assertFalse(console.waits_for_a_line("Press Enter."))
+                self.assertEqual(console.finish(), 0)
 
 
 if __name__ == "__main__":
