@@ -75,12 +75,13 @@ printf "%s installed\n" "${wanted:-amd64}"'
 stand_in sleep 'echo "sleep $*" >>"$FAKE_LOG"'
 # install_deps UID MISSING FOREIGN PROFILE: runs it with only the stand-ins
 # and the tools above, in an environment of nothing else but FAKE_STATUS and
-# FAKE_APT.
+# FAKE_APT. PROFILE's words are its arguments.
 install_deps() {
     rm -f "$log.calls"
+    # shellcheck disable=SC2086 # the profile's words
     env -i FAKE_LOG="$log" FAKE_UID="$1" FAKE_MISSING="$2" FAKE_FOREIGN="$3" \
         FAKE_STATUS="${FAKE_STATUS:-}" FAKE_APT="${FAKE_APT:-}" \
-        PATH="$work/bin:$work/tools" "$install_deps" "$4"
+        PATH="$work/bin:$work/tools" "$install_deps" $4
 }
 
 failures=0
@@ -131,7 +132,9 @@ run|0|no|yes|cmake|||locked 1 2|0|DEBIAN_FRONTEND=noninteractive apt-get -o DPkg
 run|0|no|yes|cmake|||locked 2|0|DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq;DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends cmake;sleep 5;DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends cmake|install-deps: installing cmake
 run|0|no|yes|cmake|||broken|1|DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq|install-deps: installing cmake\nE: Failed to fetch http://deb.debian.org/debian/dists/bookworm/InRelease\ninstall-deps: apt-get update failed
 run|0|no|no|cmake||||1||install-deps: no apt-get here; install these with your system's tools: cmake make g++ libfast-float-dev
-all|0|no|yes|||||2||usage: @INSTALL_DEPS@ [run|test|ci]
+all|0|no|yes|||||2||usage: @INSTALL_DEPS@ [run|test|ci] [list]
+ci all|0|no|yes|||||2||usage: @INSTALL_DEPS@ [run|test|ci] [list]
+run list|1000|no|no|cmake make||||0||cmake\nmake\ng++\nlibfast-float-dev
 TABLE
 # A lock held for good: it waits ten minutes (120 sleeps of 5 s), then
 # stops with apt-get's own message.
