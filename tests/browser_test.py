@@ -39,7 +39,8 @@ from layout_print import (  # noqa: E402
     row_long_line_as_one, row_newest_line_in_view, row_phone, row_print, row_resize_while_reading,
     row_scrollback_by_keys)
 from served import (  # noqa: E402
-    ServedFiles, row_index_html_alone, row_new_build_when_served, row_offline_when_served)
+    ServedFiles, row_index_html_alone, row_new_build_when_served, row_offline_when_served,
+    row_waits_for_a_late_worker)
 from terminal_keys import (  # noqa: E402
     TerminalKeys, row_keys_a_terminal_does_otherwise, row_stray_enter)
 
@@ -79,6 +80,8 @@ PAGE_ROWS = [
      row_offline_when_served),
     ("served, a new build takes the old one's place; other files and copies are left alone",
      row_new_build_when_served),
+    ("the test's own wait sees a worker activated late as served, and fails on one that never is",
+     row_waits_for_a_late_worker),
     ("light or dark as the system prefers, forced colours keep the cursor, less motion stills it",
      row_colours),
     ("a screen reader hears what the program shows, and the question", row_screen_reader),

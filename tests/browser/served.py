@@ -28,24 +28,33 @@ from common import GAS_RATE
 class served:
     """The page's folder (or another) on a static web server at 127.0.0.1:
     at the server's root, or in a folder of it (`folder`, such as "app/"),
-    as a site serves a page among others. `origin` is where it is."""
+    as a site serves a page among others. `origin` is where it is;
+    `asked()` tells what the server was asked for and what it answered."""
 
-    def __init__(self, directory, slow=(), cacheable=False, folder=""):
+    def __init__(self, directory, slow=(), cacheable=False, folder="", held=()):
         self.root = None
         if folder:
             self.root = tempfile.TemporaryDirectory()
             os.symlink(pathlib.Path(directory).resolve(), pathlib.Path(self.root.name, folder))
             directory = self.root.name
-        handler = type("Handler", (QuietHandler,), {"slow": tuple(slow), "cacheable": cacheable})
+        self.requests = []
+        self.stopping = threading.Event()
+        handler = type("Handler", (QuietHandler,), {
+            "slow": tuple(slow), "held": tuple(held), "stopping": self.stopping,
+            "cacheable": cacheable, "requests": self.requests})
         handler = functools.partial(handler, directory=str(directory))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.origin = f"http://127.0.0.1:{self.server.server_address[1]}/{folder}"
+
+    def asked(self):
+        return "the server, asked and answering:\n" + "\n".join(self.requests)
 
     def __enter__(self):
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         return self
 
     def stop(self):
+        self.stopping.set()
         if self.server is not None:
             self.server.shutdown()
             self.server.server_close()
@@ -119,7 +128,7 @@ def offline_when_served(test, server):
     """The page served, its worker active, then offline."""
     driver = test.driver
     load_page(driver, server.origin + "index.html")
-    test.assertEqual(worker_state(driver), "activated")
+    test.assertEqual(worker_state(driver), "activated", server.asked())
     for name in PAGE_FILES - {"service-worker.js"}:
         test.assertEqual(kept_status(driver, server.origin + name), 200,
                          f"{name} not kept when the worker took the page")
@@ -154,24 +163,45 @@ def worker_state(driver, seconds=120):
     """Waits until the page's service worker is active and has kept the
     files (it is activated then), or has failed, or the time has passed
     (only a worker that hangs takes two minutes; on two busy cores WebKit's
-    took over ten seconds): the state it is in then. Asked again and again,
+    took over ten seconds): the state it is in then, and where it is not
+    activated, each of the registration's workers. Asked again and again,
     not told by its events: a worker of WebKit's was once seen installing
     after the page had it ready."""
     driver.set_script_timeout(seconds + 15)
-    return driver.execute_async_script(
-        "const done = arguments[1];"
-        "const deadline = performance.now() + arguments[0] * 1000;"
-        "navigator.serviceWorker.ready.then((r) => {"
-        "  (function check() {"
-        "    const state = r.active ? r.active.state : 'none active';"
-        "    if (state === 'activated' || state === 'redundant' ||"
-        "        performance.now() > deadline) {"
-        "      done(state);"
-        "    } else {"
-        "      setTimeout(check, 20);"
-        "    }"
-        "  })();"
-        "}, (e) => done('failed: ' + e))", seconds)
+    return driver.execute_async_script("""
+        const done = arguments[1];
+        const deadline = performance.now() + arguments[0] * 1000;
+        const of = (worker) => worker ? worker.state : "none";
+        (async function check() {
+            // None until the page has registered its worker.
+            const r = await navigator.serviceWorker.getRegistration();
+            const state = r ? of(r.active) : "not registered";
+            if (state === "activated") {
+                done(state);
+            } else if (state === "redundant" || performance.now() > deadline) {
+                done(r ? `${state} (installing: ${of(r.installing)}, waiting: ${of(r.waiting)})`
+                     : state);
+            } else {
+                setTimeout(check, 20);
+            }
+        })().catch((e) => done("failed: " + e));""", seconds)
+
+
+def row_waits_for_a_late_worker(test):
+    # The rows' wait for the worker, on a server that sends a file the
+    # worker keeps a second late (it is waited for), and on one that
+    # never sends it (the wait says so, with the workers' states and what
+    # the server was asked for and answered).
+    page = pathlib.Path(ARGS.page).resolve().parent
+    with served(page, slow={"favicon.svg"}) as server:
+        load_page(test.driver, server.origin + "index.html")
+        test.assertEqual(worker_state(test.driver), "activated", server.asked())
+    with served(page, held={"favicon.svg"}) as server:
+        load_page(test.driver, server.origin + "index.html")
+        test.assertEqual(worker_state(test.driver, seconds=3),
+                         "none (installing: installing, waiting: none)")
+        test.assertRegex(server.asked(), r"asked for /favicon\.svg")
+        test.assertNotRegex(server.asked(), r"answered /favicon\.svg")
 
 
 def row_new_build_when_served(test):
@@ -192,12 +222,12 @@ def row_new_build_when_served(test):
         with served(root, cacheable=True) as server:
             first, second = server.origin + "a/index.html", server.origin + "b/index.html"
             load_page(driver, first)
-            test.assertEqual(worker_state(driver), "activated")
+            test.assertEqual(worker_state(driver), "activated", server.asked())
             # What the page does not keep still comes from the server.
             driver.get(server.origin + "a/other.txt")
             test.assertEqual(driver.find_element(By.TAG_NAME, "body").text, "not the page's")
             load_page(driver, second)
-            test.assertEqual(worker_state(driver), "activated")
+            test.assertEqual(worker_state(driver), "activated", server.asked())
             # A new build of the first copy: fetched at the next load, shown
             # from the one after.
             page = pathlib.Path(root, "a", "index.html")
@@ -247,14 +277,24 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     file fresh for a while."""
 
     slow = ()  # names of files sent a second late
+    held = ()  # names of files sent only as the server stops
+    stopping = threading.Event()
     cacheable = False
+    requests = []  # what it was asked for and answered, a line each
 
     def log_message(self, format, *args):
         pass
 
+    def log_request(self, code="-", size="-"):
+        self.requests.append(f"{time.monotonic():.3f} answered {self.path}: {code}")
+
     def do_GET(self):
-        if urllib.parse.urlsplit(self.path).path.rsplit("/", 1)[-1] in self.slow:
+        self.requests.append(f"{time.monotonic():.3f} asked for {self.path}")
+        name = urllib.parse.urlsplit(self.path).path.rsplit("/", 1)[-1]
+        if name in self.slow:
             time.sleep(1)
+        if name in self.held:
+            self.stopping.wait()
         super().do_GET()
 
     def end_headers(self):
