@@ -66,6 +66,7 @@ in_root sh -c "cd /build/vesprandel-$version &&
     DEB_BUILD_OPTIONS=parallel=$(nproc) dpkg-buildpackage -us -uc" >"$log" 2>&1 ||
     { tail -n 60 "$log"; exit 1; }
 grep -E '^(Total Test time|[0-9]+% tests passed)' "$log"
+sh "$source/tests/deb_build_log_test.sh" "$log" check
 ls "$root/build"
 
 step "hardening, as $release's dpkg-buildflags asks for it"

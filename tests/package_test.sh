@@ -88,6 +88,14 @@ deb)
         echo "the packaged program itself is not stripped"
         exit 1
     fi
+    # What its build compiled and ran: under nocheck, as build-deb builds
+    # unless DEB_BUILD_OPTIONS is given, the program alone.
+    case " ${DEB_BUILD_OPTIONS-nocheck} " in
+    *" nocheck "*) profile=nocheck ;;
+    *) profile=check ;;
+    esac
+    sh "$(dirname "$0")/deb_build_log_test.sh" "$(ls "$build"/vesprandel_*_"$architecture".build)" \
+        "$profile"
     # Every transcript, on the target.
     sh "$(dirname "$0")/run_transcripts.sh" "$work/root/usr/bin/vesprandel" "$transcripts" "$@"
     ls -l "$deb" "$dbgsym"
