@@ -304,17 +304,31 @@ def row_scrollback_by_keys(test):
         chord(driver, name, *modifiers)
         next_frame(driver)
 
+    line = driver.execute_script(
+        "return parseFloat(getComputedStyle(document.getElementById('screen')).lineHeight)")
+
+    def a_page(what, before, after):
+        # A page less a few lines, as the engines' own Page Up scrolls: at
+        # least a line of the last view still in view, at most an eighth
+        # of it and a line (a whole view, or half, is not a page here).
+        kept = view - abs(after - before)
+        test.assertTrue(line <= kept <= view / 8 + line,
+                        f"{what}: {before} to {after} keeps {kept} px of a {view} px view"
+                        f" in view, not a line ({line} px) to an eighth")
+
     newest = top()
     test.assertGreater(newest, 3 * view)
     for name, modifiers, what in ((Keys.PAGE_UP, (), "Page Up"),
                                   (Keys.PAGE_UP, (Keys.SHIFT,), "Shift-Page Up")):
         before = top()
         key(name, *modifiers)
-        test.assertTrue(view / 2 <= before - top() <= view, f"{what}: {before} to {top()}")
+        test.assertLess(top(), before, what)
+        a_page(what, before, top())
         test.assertFalse(driver.execute_script(CURSOR_IN_VIEW), what)
     before = top()
     key(Keys.PAGE_DOWN, Keys.SHIFT)
-    test.assertTrue(view / 2 <= top() - before <= view, f"Shift-Page Down: {before} to {top()}")
+    test.assertGreater(top(), before, "Shift-Page Down")
+    a_page("Shift-Page Down", before, top())
     key(Keys.PAGE_DOWN)
     test.assertGreater(top(), before, "Page Down")
     key(Keys.HOME, Keys.CONTROL)
