@@ -33,7 +33,8 @@ from clipboard import (  # noqa: E402
     row_select_and_copy)
 from costs import (  # noqa: E402
     row_cursor_rests, row_first_screen_from_the_build, row_keys_before_the_module,
-    row_large_paste_answered, row_megabyte_paste, row_page_bytes, row_waits_for_a_late_blink)
+    row_first_screen_in_the_scrollback, row_large_paste_answered, row_megabyte_paste,
+    row_page_bytes, row_waits_for_a_late_blink)
 from layout_print import (  # noqa: E402
     LayoutAndPrint, row_colours, row_lines_on_the_page, row_long_paste_in_view,
     row_long_line_as_one, row_newest_line_in_view, row_phone, row_print, row_resize_while_reading,
@@ -54,6 +55,7 @@ PAGE_ROWS = [
      row_keys_a_terminal_does_otherwise),
     ("a paste of 4,096 lines is answered line by line", row_large_paste_answered),
     ("a 1 MB paste keeps the newest 10,000 lines, and builds no more", row_megabyte_paste),
+    ("the first screen's lines count among the 10,000", row_first_screen_in_the_scrollback),
     ("the newest line, the notice and the buttons stay in view", row_newest_line_in_view),
     ("Page Up, Page Down, Ctrl-Home and Ctrl-End read the scrollback from the answer",
      row_scrollback_by_keys),

@@ -82,6 +82,23 @@ def row_megabyte_paste(test):
     test.assertEqual(lines[-7:], ["abc"] + typos[1:] + [FIRST_PROMPT])
 
 
+def row_first_screen_in_the_scrollback(test):
+    # The build's first lines count among the 10,000 as any other: lines
+    # of white space (which the program passes over) pasted to five past
+    # the limit, in one turn that needs no cut, leave 10,000 lines, the
+    # first screen's five oldest gone.
+    driver = test.driver
+    load_page(driver)
+    first = screen_text(driver).split("\n")
+    test.assertGreater(len(first), 5)
+    press(driver, [pasted(" \n" * (10000 - len(first) + 5))])
+    lines = screen_text(driver).split("\n")
+    test.assertEqual(len(lines), 10000)
+    test.assertEqual(lines[:len(first) - 6], first[5:-1])
+    test.assertEqual(driver.execute_script(
+        "return document.querySelectorAll('#screen > div > div').length"), 10000)
+
+
 def costs_bound(row, unit):
     """The bound docs/costs.md gives in its table's row of this name, read
     from it, so that the text and the test cannot part."""
