@@ -7,7 +7,8 @@
 # tests, as a new contributor or a build daemon runs them; then the
 # binary's hardening as that release's dpkg-buildflags asks for it
 # (hardening_test.sh, here), lintian on its .changes (this machine's) and
-# autopkgtest in the same chroot. Needs root,
+# autopkgtest in a fresh copy of the minbase system, where only the tests'
+# own Depends are installed, as Debian's CI runs them. Needs root,
 # the network to the mirror and a few minutes; WORK_DIR keeps the chroot
 # for another run.
 #   debian_chroot_test.sh RELEASE SOURCE_DIR WORK_DIR
@@ -21,6 +22,8 @@ if [ -z "${VESPRANDEL_CHROOT_NAMESPACE:-}" ]; then
     VESPRANDEL_CHROOT_NAMESPACE=yes exec unshare --mount --propagation private sh "$0" "$@"
 fi
 root=$work/$release
+# The minbase system as debootstrap left it, and the copy the tests run in.
+base=$work/$release.minbase testbed=$work/$release.testbed
 started=$(date +%s)
 current="starting"
 step() { current=$*; echo "=== $release: $* ($(($(date +%s) - started)) s)"; }
@@ -31,7 +34,7 @@ said_at_exit() {
 }
 trap said_at_exit EXIT
 
-if [ ! -x "$root/usr/bin/apt-get" ]; then
+if [ ! -x "$root/usr/bin/apt-get" ] || [ ! -x "$base/usr/bin/apt-get" ]; then
     codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
     # shellcheck disable=SC2016 # apt's own fields
     mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 2>/dev/null |
@@ -42,10 +45,20 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
     debootstrap --variant=minbase "$release" "$root" "$mirror" >"$work/$release-debootstrap.log" 2>&1 ||
         { tail -n 30 "$work/$release-debootstrap.log"; exit 1; }
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    rm -rf "$base"
+    cp -a "$root" "$base"
 fi
-mount -t proc proc "$root/proc"
-mount --bind /dev "$root/dev"
-mount --bind /dev/pts "$root/dev/pts"
+# Removed only while nothing is mounted in it (this namespace's mounts are
+# made below): a bind mount of /dev would be emptied with it.
+if [ -d "$testbed" ] && ! mountpoint -q "$testbed/dev"; then
+    rm -rf "$testbed"
+fi
+mounts() {
+    mount -t proc proc "$1/proc"
+    mount --bind /dev "$1/dev"
+    mount --bind /dev/pts "$1/dev/pts"
+}
+mounts "$root"
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
     LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 
@@ -81,9 +94,11 @@ if command -v lintian >/dev/null 2>&1; then
         "$source"
 fi
 
-step "autopkgtest -- chroot"
+step "autopkgtest -- chroot, in a fresh minbase system"
+cp -a "$base" "$testbed"
+mounts "$testbed"
 autopkgtest "$root/build/vesprandel_${version}_$architecture.deb" \
-    "$root/build/vesprandel-$version/" -- chroot "$root" >"$work/$release-autopkgtest.log" 2>&1 ||
+    "$root/build/vesprandel-$version/" -- chroot "$testbed" >"$work/$release-autopkgtest.log" 2>&1 ||
     { tail -n 40 "$work/$release-autopkgtest.log"; exit 1; }
 grep -E '^(installed-program|transcripts of|man vesprandel)' "$work/$release-autopkgtest.log" || true
 step "done"
