@@ -115,13 +115,14 @@ PAGE_BYTES_BOUND = 1000 * costs_bound("bytes loaded:", "KB")
 def row_cursor_rests(test):
     # The cursor blinks for a while after a key, then rests; a key makes it
     # blink again, and is typed (the field kept the focus); so does the
-    # focus given back.
+    # focus given back, by a click or alone (as an engine gives it back to
+    # a window brought to the front).
     driver = test.driver
     load_page(driver)
     wait_until(lambda: driver.execute_script(RUNNING_BLINKS) == 0,
                "the cursor still blinks a minute after the last key", 60)
     shown = screen_text(driver)
-    for again in ("a key", "the focus given back"):
+    for again in ("a key", "the focus given back by a click", "the focus given back alone"):
         if again == "a key":
             mark_blink(driver)
             press(driver, [typed("1")])
@@ -131,7 +132,10 @@ def row_cursor_rests(test):
                        "the cursor still blinks a minute after the last key", 60)
             driver.execute_script("document.activeElement.blur()")
             mark_blink(driver)
-            click_at(driver, (500, 300))
+            if again.endswith("by a click"):
+                click_at(driver, (500, 300))
+            else:
+                driver.execute_script("document.getElementById('keys').focus()")
         wait_for_blink(driver, f"the cursor does not blink again after {again}")
     press(driver, [typed("0\n"), typed("3\n")])
     test.assertIn("190.399994", screen_text(driver))
