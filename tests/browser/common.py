@@ -10,6 +10,7 @@ import pathlib
 import platform
 import re
 import select
+import signal
 import subprocess
 import time
 
@@ -149,7 +150,32 @@ def read_answer(master, screen, program, reads_wanted=0):
     return read_until_quiet(master, screen)
 
 
-def terminal_screen(steps):
+# The bytes a terminal sends for each kind of step.
+TERMINAL_BYTES = {"keys": None, "paste": None, "backspace": b"\x7f", "control-d": b"\x04",
+                  "control-shift-d": b"\x04", "control-j": b"\n", "control-m": b"\r"}
+
+
+def terminal_bytes(kind, text):
+    data = TERMINAL_BYTES[kind]
+    if data is None:
+        data = text.encode()
+        if kind == "keys":
+            data = data.replace(b"\n", b"\r")
+    return data
+
+
+def stopped(pid):
+    """Whether a process is stopped (by SIGSTOP), as /proc says."""
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+def terminal_screen(steps, typed_ahead=False):
+    """The screen of the console program at a pseudo-terminal, after the
+    steps typed one by one, each once the program waits for it; or, typed
+    ahead, all at once while the program is busy (stopped, here), as keys
+    typed before the program reads: the terminal echoes them at once and
+    hands them over as it reads. And its exit status."""
     master, slave = os.openpty()
     program = subprocess.Popen([ARGS.native], stdin=slave, stdout=slave, stderr=slave,
                                start_new_session=True)
@@ -167,11 +193,31 @@ def terminal_screen(steps):
 
     try:
         open_ = read_answer(master, screen, program)
+        if typed_ahead:
+            program.send_signal(signal.SIGSTOP)
+            deadline = time.monotonic() + ANSWER_LIMIT
+            while not stopped(program.pid):
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"the program did not stop in {ANSWER_LIMIT} s")
+                time.sleep(0.01)
+            reads = reads_done(program.pid)
+            data = b"".join(terminal_bytes(kind, text) for kind, text in steps)
+            # Its echo all shown before the program runs again: the
+            # terminal echoes what it takes in a task of its own.
+            echo = data.replace(b"\x04", b"").replace(b"\r", b"\r\n").replace(b"\x7f", b"\b \b")
+            shown = len(screen)
+            write_all(master, data, screen)
+            while bytes(screen[shown:]) != echo:
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"the terminal did not echo {echo!r} in {ANSWER_LIMIT} s;"
+                                         f" it showed {bytes(screen[shown:])!r}")
+                read_until_quiet(master, screen, 0.01)
+            program.send_signal(signal.SIGCONT)
+            lines = sum(data.count(bytes([byte])) for byte in LINE_ENDS)
+            open_ = read_answer(master, screen, program, None if reads is None else reads + lines)
+            steps = []
         for kind, text in steps:
-            data = {"keys": text.encode(), "paste": text.encode(), "backspace": b"\x7f",
-                    "control-d": b"\x04", "control-shift-d": b"\x04", "control-j": b"\n",
-                    "control-m": b"\r"}[kind]
-            open_ = answered(data.replace(b"\n", b"\r") if kind == "keys" else data)
+            open_ = answered(terminal_bytes(kind, text))
         # Input that ends without the program's having ended: Ctrl-D, twice
         # at most (once to hand over a line without its end).
         for _ in range(2):

@@ -8,9 +8,12 @@ import re
 import tempfile
 import time
 
+from selenium.webdriver.common.by import By
+
 import web_cost
-from common import (ARGS, BACKSPACE, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended, load_page,
-    mark_blink, page_url, pasted, press, screen_text, typed, wait_for_blink, wait_until)
+from common import (ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended,
+    load_page, mark_blink, page_url, pasted, press, screen_text, terminal_screen, typed,
+    wait_for_blink, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
 
 
@@ -253,3 +256,22 @@ def row_keys_before_the_module(test):
     press(driver, [typed("\n")])
     test.assertTrue(has_ended(driver))
     test.assertIn(GAS_RATE, screen_text(driver))
+    # Ctrl-D typed before it hands over the line as it stands, or ends the
+    # input on an empty line, as it does later: the screen is a terminal's
+    # where the same keys are typed ahead of the program. And all the while
+    # the field is named by its question.
+    for steps in ([typed("abc"), CONTROL_D, typed("10\n"), typed("3\n")],
+                  [typed("10"), CONTROL_D, typed("3\n"), typed("2\n")],
+                  [typed("10\n"), CONTROL_D]):
+        terminal, _ = terminal_screen(steps, typed_ahead=True)
+        with web_cost.scripts_first(driver, HOLD_MODULE):
+            driver.get(page_url())
+            wait_until(lambda: driver.execute_script("return window.__compileModule !== null"),
+                       "the page never compiled its module")
+            test.assertEqual(driver.find_element(By.ID, "keys").get_attribute("aria-label"),
+                             FIRST_PROMPT.strip(), "the field's name while the module compiles")
+            press(driver, steps)
+            driver.execute_script("window.__compileModule()")
+            wait_until(lambda: has_ended(driver),
+                       f"{steps}: the run did not end once the module ran")
+        test.assertEqual(screen_text(driver), terminal, steps)

@@ -56,6 +56,12 @@ class TerminalWaits(unittest.TestCase):
         self.assertEqual(screen, "Q1:10\nQ2:3done 10 3\n")
         self.assertEqual(status, 0)
 
+    def test_keys_typed_ahead_are_echoed_before_the_late_answers(self):
+        self.program(LATE)
+        screen, status = terminal_screen([typed("10\n"), typed("3\n")], typed_ahead=True)
+        self.assertEqual(screen, "Q1:10\n3\nQ2:done 10 3\n")
+        self.assertEqual(status, 0)
+
     def test_an_answer_that_never_comes_fails(self):
         self.program(NEVER)
         limit = common.ANSWER_LIMIT
