@@ -704,6 +704,25 @@ def row_long_line_as_one(test):
         test.assertFalse(driver.find_element(By.ID, "again").is_displayed(),
                          "Ctrl-D on a line held in part ended the input")
         test.assertIn("\n" + left, screen_text(driver))
+        # With the focus off the field (after Tab, or a click on the
+        # screen), Backspace erases into what is held, and the typed tail,
+        # as it does in the field; Enter hands over what is left.
+        load_page(driver)
+        press(driver, [pasted(text)])
+        driver.execute_script("const keys = document.getElementById('keys'); keys.value = '';"
+                              "keys.dispatchEvent(new InputEvent('input', {bubbles: true}))")
+        left = driver.execute_script(LINE_AS_ONE_PARAGRAPH)["text"]
+        for keys, shown in (([], left[:-1]), ([typed("xy")], left[:-1] + "x")):
+            press(driver, keys)
+            driver.execute_script("document.activeElement.blur()")
+            test.assertTrue(driver.execute_script("return document.activeElement === document.body"))
+            press(driver, [("backspace", "")])
+            test.assertEqual(driver.execute_script(LINE_AS_ONE_PARAGRAPH)["text"], shown,
+                             "Backspace off the field")
+        press(driver, [typed("\n")])
+        lines = screen_text(driver).split("\n")
+        at = next(i for i, line in enumerate(lines) if line.startswith(FIRST_PROMPT))
+        test.assertEqual(lines[at], left[:-1] + "x")
         # A start with no row's end to hold it by (spaces, which hang at a
         # row's end) is echoed whole all the same.
         load_page(driver)
