@@ -11,6 +11,7 @@ import struct
 import sys
 import unittest
 import zipfile
+import zlib
 
 import pefile
 
@@ -28,6 +29,45 @@ def ico_images(path):
         width, height, _, _, _, _, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
         images[(width, height)] = data[offset:offset + size]
     return images
+
+
+def png_alpha(data):
+    """An 8-bit RGB or RGBA PNG's opacity, as rows of values from 0 to 255."""
+    assert data.startswith(b"\x89PNG\r\n\x1a\n"), "not a PNG"
+    at, idat = 8, b""
+    while at < len(data):
+        size, kind = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8:at + 8 + size]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, \
+                "not 8-bit RGB or RGBA, not interlaced"
+            pixel = 4 if colour == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + size
+    raw, stride, rows = zlib.decompress(idat), pixel * width, []
+    above = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = row[x - pixel] if x >= pixel else 0
+            up, corner = above[x], above[x - pixel] if x >= pixel else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 0xFF
+            elif kind == 2:
+                row[x] = (row[x] + up) & 0xFF
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                           (abs(guess - corner), 2, corner))[2]
+                row[x] = (row[x] + near) & 0xFF
+        rows.append(list(row[3::4]) if pixel == 4 else [255] * width)
+        above = row
+    return rows
 
 
 class Resources(unittest.TestCase):
@@ -100,6 +140,16 @@ class Resources(unittest.TestCase):
         for size, image in expected.items():
             self.assertEqual(shown[size], image, f"the {size} image")
         self.assertTrue(shown[(0, 0)].startswith(b"\x89PNG"), "the 256 px image is no PNG")
+
+    def test_icon_stands_on_the_desktops_background(self):
+        # Each image clear around the drop, as Windows icons are, and the
+        # drop itself opaque: no square of the page's behind it.
+        for size, image in ico_images(ICON).items():
+            alpha = png_alpha(image)
+            side = len(alpha)
+            for x, y in ((0, 0), (side - 1, 0), (0, side - 1), (side - 1, side - 1)):
+                self.assertEqual(alpha[y][x], 0, f"the {size} image at ({x}, {y})")
+            self.assertEqual(alpha[side * 2 // 3][side // 2], 255, f"the {size} image's drop")
 
 
 if __name__ == "__main__":
