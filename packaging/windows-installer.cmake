@@ -11,7 +11,8 @@
 if(NOT DEFINED CPACK_PACKAGE_FILES)
   return()  # before packing
 endif()
-set(UPGRADE_CODE 6b1c3e52-5f4a-4d0e-9a7e-2f61c0d8b417)
+# (In capitals, as Windows Installer writes a GUID.)
+set(UPGRADE_CODE 6B1C3E52-5F4A-4D0E-9A7E-2F61C0D8B417)
 string(UUID product_code NAMESPACE ${UPGRADE_CODE} NAME "product ${CPACK_PACKAGE_VERSION}"
   TYPE SHA1 UPPER)
 file(GLOB staged_files RELATIVE "${CPACK_TEMPORARY_DIRECTORY}" "${CPACK_TEMPORARY_DIRECTORY}/*")
@@ -47,8 +48,13 @@ execute_process(
     -D "Staged=${staged}" -D "Icon=${icon}" ${defines}
     "${CMAKE_CURRENT_LIST_DIR}/windows-installer.wxs"
   COMMAND_ERROR_IS_FATAL ANY)
+# wixl leaves the File table's versions empty: the program's is its
+# version resource's, by which Windows Installer decides whether to
+# replace a copy already there. (The summary's options last: -s takes
+# what follows it.)
 execute_process(
   COMMAND "${VESPRANDEL_FAKETIME}" -f "${when}" "${VESPRANDEL_MSIBUILD}" "${installer}"
+    -q "UPDATE `File` SET `Version` = '${CPACK_PACKAGE_VERSION}.0' WHERE `File` = 'vesprandel.exe'"
     -s "Vesprandel ${CPACK_PACKAGE_VERSION}: ${VESPRANDEL_DESCRIPTION}" "the Vesprandel authors"
     "x64;1033" "{${package_code}}"
   COMMAND_ERROR_IS_FATAL ANY)

@@ -4,7 +4,9 @@
 # The Windows installer under wine, in a fresh prefix, as a user's
 # msiexec runs it: it installs the program, its README and licences under
 # Program Files\Vesprandel with a Start-menu shortcut and an entry to
-# remove it, for every user, not to be changed; the installed program
+# remove it, for every user, not to be changed, saying where it is and
+# where help is; its tables as Windows Installer's validation wants them;
+# the installed program
 # answers every transcript; its package code is another for another file
 # or version, and the same for the same files; a newer
 # version (the same files, packed as the next patch version by
@@ -42,6 +44,17 @@ entries() {
             END { if (name == "Vesprandel") print name, version }'
 }
 
+# A value of Vesprandel's entry: NAME.
+entry_value() {
+    "$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+        tr -d '\r' | awk -v want="$1" '
+            /^HKEY/ { if (name == "Vesprandel") exit; name = ""; value = "" }
+            $1 == "DisplayName" { name = $3 }
+            $1 == want { value = NF >= 3 ? substr($0, index($0, $3)) : "" }
+            END { if (name == "Vesprandel") print value }'
+}
+table() { msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4; }
+
 install() {
     "$wine" msiexec /i "$(winepath -w "$1")" /qn || fail "msiexec /i $1: status $?"
     wineserver -w
@@ -62,6 +75,27 @@ test "$(entries)" = "Vesprandel $version" || fail "entries after installing: $(e
 property() { msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' -v name="$1" '$1 == name { print $2 }'; }
 test "$(property ALLUSERS)" = 1 || fail "ALLUSERS is '$(property ALLUSERS)': not for every user"
 test "$(property ARPNOMODIFY)" = 1 || fail "ARPNOMODIFY is '$(property ARPNOMODIFY)'"
+# "Apps and features" says where it is installed, and where help is.
+test "$(entry_value InstallLocation)" = "C:\\Program Files\\Vesprandel\\" ||
+    fail "InstallLocation is '$(entry_value InstallLocation)'"
+if [ -z "$(property ARPHELPLINK)" ] || [ "$(entry_value HelpLink)" != "$(property ARPHELPLINK)" ]
+then
+    fail "HelpLink is '$(entry_value HelpLink)', ARPHELPLINK '$(property ARPHELPLINK)'"
+fi
+# What Windows Installer's validation (ICE03, ICE38, ICE43) would flag:
+# GUIDs in capitals; the program's version in the File table, as its
+# version resource gives it; the Start-menu shortcut's component kept by a
+# value of the user's (HKCU, Root 1), not by the machine's.
+guids=$( { property ProductCode; property UpgradeCode; table Component | cut -f2
+    table Upgrade | cut -f1; } | grep -v '^$')
+test -n "$guids" || fail "no GUID in the tables"
+lower=$(printf '%s\n' "$guids" | grep '[a-f]' || true)
+test -z "$lower" || fail "GUIDs not in capitals: $lower"
+test "$(table File | awk -F'\t' '$1 == "vesprandel.exe" { print $5 }')" = "$version.0" ||
+    fail "the File table gives vesprandel.exe no version $version.0: $(table File | head -n 1)"
+shortcut_key=$(table Component | awk -F'\t' '$1 == "Shortcut" { print $6 }')
+test "$(table Registry | awk -F'\t' -v key="$shortcut_key" '$1 == key { print $2 }')" = 1 ||
+    fail "the shortcut's component is kept by '$shortcut_key', not a value of the user's"
 echo "installed $msi: $(cd "$folder" && echo *), and the shortcut"
 
 # 2. The installed program answers every transcript, the line ends of its
@@ -116,4 +150,9 @@ wineserver -w
 test -z "$(entries)" || fail "entries after removing it: $(entries)"
 left=$(find "$WINEPREFIX/drive_c" -ipath '*vesprandel*')
 test -z "$left" || fail "left after removing it: $left"
+for hive in HKCU HKLM; do
+    if "$wine" reg query "$hive\\Software\\Vesprandel" >/dev/null 2>&1; then
+        fail "left after removing it: $hive\\Software\\Vesprandel"
+    fi
+done
 echo "removed: no file of it left, no entry"
