@@ -8,7 +8,8 @@
 # the builder's own stack protector and fortification, in a build folder
 # inside the sources; then the builder's turning the protector off and
 # asking for more format checks, with the sources mapped by the builder and
-# a build folder outside them, which the build maps itself.
+# a build folder outside them, which the build maps itself. And a third
+# time, with Fedora's fortification (-Wp,-D_FORTIFY_SOURCE=3).
 #   builder_flags_test.sh SOURCE_DIR WORK_DIR
 set -eu
 source=$(cd "$1" && pwd) work=$2
@@ -58,4 +59,12 @@ check "$link" link -Wl,-z,relro 1
 check "$link" link -Wl,-z,now 1
 says "$outside/build" -fstack-protector-strong
 says "$outside/build" -Wformat
+# Fedora's form of the fortification, through the preprocessor's options,
+# is the builder's too.
+build "$outside/fedora" "-O2 -Wp,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS" ""
+check "$compile" compile -Wp,-D_FORTIFY_SOURCE=3 1
+check "$compile" compile -D_FORTIFY_SOURCE=2 0
+grep -q -F "Hardening: _FORTIFY_SOURCE not defined, the builder's flags have their own" \
+    "$outside/fedora.log" ||
+    { echo "the configure step does not say it leaves _FORTIFY_SOURCE to the builder"; exit 1; }
 echo "the builder's flags of each kind alone, the build's of the others; its build folder mapped"
