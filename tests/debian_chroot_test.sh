@@ -5,8 +5,9 @@
 # system of that release (debootstrap, from the mirror this machine's apt
 # uses): `apt-get build-dep ./` and `dpkg-buildpackage -us -uc` with the
 # tests, as a new contributor or a build daemon runs them; then the
-# binary's hardening as that release's dpkg-buildflags asks for it
-# (hardening_test.sh, here), lintian on its .changes (this machine's) and
+# binary's hardening as that release's dpkg-buildflags asks for it, by its
+# hardening-check too (hardening_test.sh), lintian on its .changes (that
+# release's own lintian) and
 # autopkgtest in a fresh copy of the minbase system, where only the tests'
 # own Depends are installed, as Debian's CI runs them. Needs root,
 # the network to the mirror and a few minutes; WORK_DIR keeps the chroot
@@ -82,17 +83,13 @@ grep -E '^(Total Test time|[0-9]+% tests passed)' "$log"
 sh "$source/tests/deb_build_log_test.sh" "$log" check
 ls "$root/build"
 
-step "hardening, as $release's dpkg-buildflags asks for it"
-flags() { in_root sh -c "cd /build/vesprandel-$version && DEB_BUILD_MAINT_OPTIONS=$(sed -n \
-    's/^export DEB_BUILD_MAINT_OPTIONS = //p' "$source/debian/rules") dpkg-buildflags --get $1"; }
-VESPRANDEL_BUILDFLAGS_CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" \
-    VESPRANDEL_BUILDFLAGS_LDFLAGS=$(flags LDFLAGS) \
-    sh "$source/tests/hardening_test.sh" "$root/build" "$architecture" "$source"
-
-if command -v lintian >/dev/null 2>&1; then
-    sh "$source/tests/lintian_test.sh" "$root/build/vesprandel_${version}_$architecture.changes" \
-        "$source"
-fi
+step "hardening and lintian, by $release's own dpkg-buildflags, hardening-check and lintian"
+in_root apt-get install -y -qq --no-install-recommends lintian devscripts \
+    >"$work/$release-checkers.log" 2>&1 || { tail -n 30 "$work/$release-checkers.log"; exit 1; }
+in_root sh "/build/vesprandel-$version/tests/hardening_test.sh" /build "$architecture" \
+    "/build/vesprandel-$version"
+in_root sh "/build/vesprandel-$version/tests/lintian_test.sh" \
+    "/build/vesprandel_${version}_$architecture.changes" "/build/vesprandel-$version"
 
 step "autopkgtest -- chroot, in a fresh minbase system"
 cp -a "$base" "$testbed"

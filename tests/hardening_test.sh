@@ -150,9 +150,18 @@ esac
 # hardening-check, where installed, in each check the flags decide. Its
 # Fortify line reads the binary for checked calls, and finds none where the
 # compiler has proved every call in bounds: the log above shows the flag.
+# Branch protection (trixie's hardening-check asks for it) is arm64's
+# -mbranch-protection: required only where the flags give it.
 report=""
 if command -v hardening-check >/dev/null 2>&1; then
-    report=$(hardening-check --nofortify --nocfprotection "$program" 2>&1) ||
+    set -- --nofortify --nocfprotection
+    case " $cxxflags " in
+    *" -mbranch-protection="*) ;;
+    *) if hardening-check --help 2>&1 | grep -q -e --nobranchprotection; then
+           set -- "$@" --nobranchprotection
+       fi ;;
+    esac
+    report=$(hardening-check "$@" "$program" 2>&1) ||
         fail "hardening-check: $report"
     report="; hardening-check:$(printf '%s\n' "$report" | sed 1d | tr -s '\n\t ' ' ')"
 fi

@@ -27,7 +27,8 @@ while IFS='|' read -r finds status want; do
     fi
 done <<'TABLE'
 |0|pass
-I: vesprandel: hardening-no-fortify-functions [usr/bin/vesprandel]\nI: vesprandel source: unused-license-paragraph-in-dep5-copyright x [debian/copyright:5]\n|0|pass
+I: vesprandel: hardening-no-fortify-functions [usr/bin/vesprandel]\nI: vesprandel source: out-of-date-standards-version 4.6.2 (released 2022-12-17) (current is 4.7.2)\n|0|pass
+I: vesprandel source: unused-license-paragraph-in-dep5-copyright apache-2.0 [debian/copyright:45]\n|0|fail
 E: vesprandel: binary-without-manpage [usr/bin/vesprandel]\n|2|fail
 E: vesprandel: binary-without-manpage [usr/bin/vesprandel]\n|0|fail
 W: vesprandel: description-synopsis-is-duplicated\n|0|fail

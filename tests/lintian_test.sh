@@ -8,14 +8,17 @@
 # only these two are borne, each true of this package:
 # - hardening-no-fortify-functions: the flag is given, but the compiler
 #   proved every fortifiable call in bounds (docs/packages.md, Hardening);
-# - unused-license-paragraph-in-dep5-copyright: the licences of the code
-#   the binary embeds, which the header paragraph names, as no file of the
-#   source holds that code.
+# - out-of-date-standards-version, from a lintian newer than bookworm's:
+#   the package follows the policy bookworm's tools know (4.6.2), whose
+#   lintian warns of a newer one.
 #   lintian_test.sh CHANGES SOURCE_DIR
 set -eu
 changes=$1 source=$2
-borne="hardening-no-fortify-functions unused-license-paragraph-in-dep5-copyright"
-overrides=$(find "$source" -path "$source/build*" -prune -o -name '*lintian-overrides' -print)
+borne="hardening-no-fortify-functions out-of-date-standards-version"
+# (Not in the build folders: the build's, or dpkg-buildpackage's obj-*,
+# where this test's own check leaves one.)
+overrides=$(find "$source" \( -path "$source/build*" -o -path "$source/obj-*" \) -prune -o \
+    -name '*lintian-overrides' -print)
 if [ -n "$overrides" ]; then
     echo "a lintian override is in the tree: $overrides" >&2
     exit 1
