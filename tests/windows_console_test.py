@@ -155,14 +155,17 @@ class OwnWindow(unittest.TestCase):
 
     def test_its_own_console_ends_with_its_input(self):
         # Ctrl-Z and Enter end a console's input: the reason is shown, and
-        # the line after it, but there is no more input to wait for; the
-        # status is the dialogue's.
+        # the line after it, and the window stays until Enter, so that they
+        # can be read; the status is the dialogue's.
         console = Console.wine([str(PROGRAM)], self.folder)
         self.assertTrue(console.shows("How many apartments:"), shown(console.screen))
         console.type(b"\x1a\r")
-        self.assertEqual(console.finish(), 1)
+        self.assertTrue(console.shows(KEPT_OPEN), shown(console.screen))
         text = shown(console.screen)
         self.assertRegex(text, "input ended before the answer to .*\n" + re.escape(KEPT_OPEN))
+        self.assertTrue(console.waits_for_a_line(KEPT_OPEN), "it does not wait for Enter")
+        console.type(b"\r")
+        self.assertEqual(console.finish(), 1)
 
     def test_at_a_command_prompt_it_ends_at_once(self):
         console = Console.wine(["cmd", "/c", str(PROGRAM.name)], PROGRAM.parent)

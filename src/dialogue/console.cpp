@@ -8,7 +8,9 @@
 #include <string_view>
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -122,6 +124,21 @@ bool show_output(const Console& console, Dialogue& dialogue) {
 // no answer, and is dropped.
 void wait_for_line_end(const Console& console) {
     std::array<char, 4096> typed;  // read into before it is used
+#ifdef _WIN32
+    // Only ever in the program's own console window. Read from the console
+    // itself: once the C library has read the end of the input (Ctrl-Z and
+    // Enter), its reads return nothing at once, where the console waits
+    // for the next line, which may be Ctrl-Z's too.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(console.input));
+    for (;;) {
+        DWORD count = 0;
+        if (ReadFile(handle, typed.data(), static_cast<DWORD>(typed.size()), &count, nullptr) ==
+                0 ||
+            count == 0 || std::memchr(typed.data(), '\n', count) != nullptr) {
+            return;
+        }
+    }
+#else
     for (;;) {
         const long count = read_some(console.input, typed.data(), typed.size());
         if (count > 0) {
@@ -132,6 +149,7 @@ void wait_for_line_end(const Console& console) {
             return;
         }
     }
+#endif
 }
 
 }  // namespace
