@@ -41,7 +41,7 @@ from layout_print import (  # noqa: E402
     row_scrollback_by_keys)
 from served import (  # noqa: E402
     ServedFiles, row_index_html_alone, row_new_build_when_served, row_offline_when_served,
-    row_waits_for_a_late_worker)
+    row_waits_for_a_late_worker, row_without_scripts)
 from terminal_keys import (  # noqa: E402
     TerminalKeys, row_keys_a_terminal_does_otherwise, row_stray_enter)
 
@@ -76,6 +76,7 @@ PAGE_ROWS = [
      row_keys_off_the_answer),
     ("a stray Enter keeps the report on the screen", row_stray_enter),
     ("index.html alone is the whole page, in older browsers too", row_index_html_alone),
+    ("with scripts off, the notice alone: no screen, no field", row_without_scripts),
     ("a phone gets a number keyboard and one line per report line at 360 px", row_phone),
     ("printed: dark on white, every line, no notice, buttons or cursor", row_print),
     ("served, it works offline and can be installed; from a file, no worker",
@@ -110,6 +111,7 @@ CHROMIUM_ONLY = {
     row_copy_report: f"the clipboard, granted through {DEVTOOLS}",
     row_paste_where_keys_go: f"Tab, and the clipboard granted through {DEVTOOLS}",
     row_index_html_alone: f"scripts run before the page's, through {DEVTOOLS}",
+    row_without_scripts: f"scripts turned off, through {DEVTOOLS}",
     row_phone: f"a phone, emulated through {DEVTOOLS}",
     row_print: f"printing, through {DEVTOOLS}",
     row_colours: f"colour schemes, emulated through {DEVTOOLS}",

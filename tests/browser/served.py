@@ -108,6 +108,21 @@ def row_index_html_alone(test):
                                    {"identifier": script["identifier"]})
 
 
+def row_without_scripts(test):
+    # With scripts off, the notice is all there is: no screen (busy for
+    # good, to a screen reader) and no field taking keys that nothing shows.
+    driver = test.driver
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    try:
+        driver.get(page_url())
+        for element in ("screen", "keys", "keys-help", "spoken", "again", "copy"):
+            test.assertFalse(driver.find_element(By.ID, element).is_displayed(), element)
+        test.assertEqual(driver.execute_script("return document.activeElement.tagName"), "BODY")
+        test.assertIn("needs JavaScript", driver.find_element(By.TAG_NAME, "main").text)
+    finally:
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
+
 def row_offline_when_served(test):
     driver = test.driver
     load_page(driver)
