@@ -90,8 +90,10 @@ function onKeyInField(event) {
         } else {
             enterLine("");
         }
-    } else if (event.key === "Backspace" && keys.value === "" &&
-        terminalScreen.heldEcho() !== "") {
+    } else if (event.key === "Backspace" && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        // One character (a code point), as a terminal erases it: an
+        // engine's own Backspace takes a whole cluster (a letter with its
+        // accent, an emoji sequence).
         event.preventDefault();
         eraseLast();
     } else if (movesCaret(event)) {

@@ -12,6 +12,7 @@ import re
 import select
 import signal
 import subprocess
+import termios
 import time
 
 from selenium import webdriver
@@ -150,6 +151,10 @@ def read_answer(master, screen, program, reads_wanted=0):
     return read_until_quiet(master, screen)
 
 
+# The line discipline's UTF-8 flag (Linux's <termios.h>), which Python's
+# termios does not name.
+IUTF8 = getattr(termios, "IUTF8", 0o40000)
+
 # The bytes a terminal sends for each kind of step.
 TERMINAL_BYTES = {"keys": None, "paste": None, "backspace": b"\x7f", "control-d": b"\x04",
                   "control-shift-d": b"\x04", "control-j": b"\n", "control-m": b"\r"}
@@ -177,6 +182,11 @@ def terminal_screen(steps, typed_ahead=False):
     typed before the program reads: the terminal echoes them at once and
     hands them over as it reads. And its exit status."""
     master, slave = os.openpty()
+    # In UTF-8 mode, as a terminal emulator sets it in a UTF-8 locale:
+    # Backspace erases a character (a code point), not a byte of it.
+    attributes = termios.tcgetattr(slave)
+    attributes[0] |= IUTF8
+    termios.tcsetattr(slave, termios.TCSANOW, attributes)
     program = subprocess.Popen([ARGS.native], stdin=slave, stdout=slave, stderr=slave,
                                start_new_session=True)
     os.close(slave)

@@ -53,6 +53,16 @@ KEY_CASES = [
                                               typed("3\n")]),
     # Ctrl-D hands over a typo at once, with Shift or Caps Lock held too.
     ("Ctrl-D with Shift", [typed("abc"), CONTROL_SHIFT_D, typed("10\n"), typed("3\n")]),
+    # Backspace erases a character, a code point: the accent typed after a
+    # letter, the emoji style after a symbol, not the whole of what is drawn
+    # as one. (Keys outside the Basic Multilingual Plane, most emoji, no
+    # driver types.)
+    ("Backspace after a combining accent", [typed("1e\u0301"), BACKSPACE, BACKSPACE,
+                                             typed("0\n"), typed("3\n")]),
+    ("Backspace after an emoji style", [typed("1\u2764\ufe0f"), BACKSPACE, BACKSPACE,
+                                         typed("0\n"), typed("3\n")]),
+    ("one Backspace after an accent", [typed("a\u0301"), BACKSPACE, typed("\n"),
+                                        typed("10\n"), typed("3\n")]),
     # White space alone is not an empty line: Ctrl-D hands it over.
     ("Ctrl-D after spaces", [typed("  "), CONTROL_D, typed("10\n"), typed("3\n")]),
     ("a paste of more lines than the dialogue takes", [pasted("10\n3\n7\n")]),
