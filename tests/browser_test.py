@@ -43,7 +43,8 @@ from served import (  # noqa: E402
     ServedFiles, row_index_html_alone, row_new_build_when_served, row_offline_when_served,
     row_waits_for_a_late_worker, row_without_scripts)
 from terminal_keys import (  # noqa: E402
-    TerminalKeys, row_keys_a_terminal_does_otherwise, row_stray_enter)
+    TerminalKeys, row_erased_past_a_terminals_line, row_keys_a_terminal_does_otherwise,
+    row_stray_enter)
 
 
 PAGE_ROWS = [
@@ -75,6 +76,8 @@ PAGE_ROWS = [
      " after the rest makes it editable; after the end Ctrl-J and Ctrl-M run it again",
      row_keys_off_the_answer),
     ("a stray Enter keeps the report on the screen", row_stray_enter),
+    ("Backspace past a terminal's 4,095 bytes erases what is shown",
+     row_erased_past_a_terminals_line),
     ("index.html alone is the whole page, in older browsers too", row_index_html_alone),
     ("with scripts off, the notice alone: no screen, no field", row_without_scripts),
     ("a phone gets a number keyboard and one line per report line at 360 px", row_phone),

@@ -143,6 +143,27 @@ def row_keys_a_terminal_does_otherwise(test):
     test.assertEqual(screen_text(driver).count(TYPO_LINE), 4000)
 
 
+def row_erased_past_a_terminals_line(test):
+    # A terminal keeps 4,095 bytes of a line, echoes the rest and drops it:
+    # Backspace then erases from the 4,095th byte, while its echo takes the
+    # shown line's end away. So 1, 5,000 spaces, 4,094 Backspaces, 7 and
+    # Enter hand over 17 there, though 1, 906 spaces and 7 are shown. The
+    # page hands over what it shows (docs/browser.md): 1 is the first
+    # answer, 7 the second.
+    driver = test.driver
+    load_page(driver)
+    fresh = screen_text(driver)
+    press(driver, [typed("1"), pasted(" " * 5000)])
+    ActionChains(driver).send_keys(Keys.BACKSPACE * 4094).perform()
+    press(driver, [typed("7\n")])
+    lines = screen_text(driver)[len(fresh) - len(FIRST_PROMPT):].split("\n")
+    test.assertEqual(lines[0], FIRST_PROMPT + "1" + " " * 906 + "7")
+    test.assertEqual(lines[1], SECOND_PROMPT + "Requirements for a 100 degree rise demand system ")
+    terminal, _ = terminal_screen([pasted("1" + " " * 5000 + "\x7f" * 4094 + "7\n")])
+    test.assertEqual(terminal[len(fresh):].split("\n")[1], SECOND_PROMPT,
+                     "the terminal no longer hands over 17")
+
+
 def row_stray_enter(test):
     driver = test.driver
     load_page(driver)
