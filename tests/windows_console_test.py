@@ -85,6 +85,12 @@ class Console:
     def shows(self, text):
         return self.read_until(lambda: text in shown(self.screen))
 
+    def said(self):
+        """What it showed, as sent (escapes and all), and whether it has
+        ended: for a failure's message."""
+        state = f"ended, status {self.status}" if self.ended() else "still running"
+        return f"{state}; the screen as sent: {bytes(self.screen)!r}"
+
     def type(self, keys):
         os.write(self.fd, keys)
 
@@ -138,9 +144,9 @@ class OwnWindow(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder)
 
     def answer(self, console, keys=(b"10\r", b"3\r")):
-        self.assertTrue(console.shows("How many apartments:"), shown(console.screen))
+        self.assertTrue(console.shows("How many apartments:"), console.said())
         console.type(keys[0])
-        self.assertTrue(console.shows("Average people per apartment:"), shown(console.screen))
+        self.assertTrue(console.shows("Average people per apartment:"), console.said())
         console.type(keys[1])
 
     def test_its_own_console_waits_for_enter(self):
