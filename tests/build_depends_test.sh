@@ -43,15 +43,9 @@ found() {
     fi
     realpath "$value"
 }
-# The package that holds a file; dpkg knows some by the path before /usr
-# was merged into /.
+# The package that holds a file.
 owner() {
-    for path in "$1" "${1#/usr}"; do
-        if found=$(dpkg-query -S "$path" 2>/dev/null); then
-            printf '%s\n' "$found" | sed -n '1s/[:,].*//p'
-            return 0
-        fi
-    done
+    sh "$(dirname "$0")/package_of.sh" "$1" && return 0
     echo "build_depends: $1 is no Debian package's" >&2
     return 1
 }

@@ -18,22 +18,10 @@ listed=$("$install_deps" ci list)
 brought=$(apt-cache depends --recurse --installed --no-recommends --no-suggests \
     --no-conflicts --no-breaks --no-replaces --no-enhances $listed | grep -v '^ ' | sort -u)
 
-# The package that holds a file; dpkg knows some by the path before /usr
-# was merged into /.
-owner() {
-    for path in "$1" "${1#/usr}"; do
-        if found=$(dpkg-query -S "$path" 2>/dev/null); then
-            printf '%s\n' "$found" | sed -n '1s/[:,].*//p'
-            return 0
-        fi
-    done
-    return 1
-}
-
 status=0
 for program in "$@"; do
     file=$(realpath "$program")
-    if ! package=$(owner "$file"); then
+    if ! package=$(sh "$(dirname "$0")/package_of.sh" "$file"); then
         echo "tools_listed: $program ($file) is no Debian package's" >&2
         status=1
         continue
