@@ -11,9 +11,10 @@ import struct
 import sys
 import unittest
 import zipfile
-import zlib
 
 import pefile
+
+from png_rows import png_rows
 
 ZIP, ICON, VERSION, DESCRIPTION = sys.argv[1:5]
 del sys.argv[1:5]
@@ -33,41 +34,8 @@ def ico_images(path):
 
 def png_alpha(data):
     """An 8-bit RGB or RGBA PNG's opacity, as rows of values from 0 to 255."""
-    assert data.startswith(b"\x89PNG\r\n\x1a\n"), "not a PNG"
-    at, idat = 8, b""
-    while at < len(data):
-        size, kind = struct.unpack_from(">I4s", data, at)
-        body = data[at + 8:at + 8 + size]
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, \
-                "not 8-bit RGB or RGBA, not interlaced"
-            pixel = 4 if colour == 6 else 3
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + size
-    raw, stride, rows = zlib.decompress(idat), pixel * width, []
-    above = bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            left = row[x - pixel] if x >= pixel else 0
-            up, corner = above[x], above[x - pixel] if x >= pixel else 0
-            if kind == 1:
-                row[x] = (row[x] + left) & 0xFF
-            elif kind == 2:
-                row[x] = (row[x] + up) & 0xFF
-            elif kind == 3:
-                row[x] = (row[x] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                guess = left + up - corner
-                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
-                           (abs(guess - corner), 2, corner))[2]
-                row[x] = (row[x] + near) & 0xFF
-        rows.append(list(row[3::4]) if pixel == 4 else [255] * width)
-        above = row
-    return rows
+    rows, channels = png_rows(data)
+    return [list(line[3::4]) if channels == 4 else [255] * (len(line) // 3) for line in rows]
 
 
 class Resources(unittest.TestCase):

@@ -6,11 +6,9 @@ phone, colours and motion, screenshots and the printout."""
 import base64
 import pathlib
 import shutil
-import struct
 import subprocess
 import tempfile
 import time
-import zlib
 
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -19,49 +17,19 @@ from common import (ARGS, RUNNING_BLINKS, chord, contrast, cursor_style, emulate
     load_page, luminance, mark_blink, next_frame, page_screen, pasted, press, rgb, screen_text,
     text_box, typed, wait_for_blink, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER
+from png_rows import png_rows
 
 
 def png_pixels(png):
-    """The distinct colours of an 8-bit RGB or RGBA PNG, as Chromium writes it."""
-    assert png[:8] == b"\x89PNG\r\n\x1a\n"
-    at, data, width, height, channels = 8, b"", 0, 0, 0
-    while at < len(png):
-        length, kind = struct.unpack(">I4s", png[at:at + 8])
-        body = png[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), (depth, colour)
-            channels = 3 if colour == 2 else 4
-        elif kind == b"IDAT":
-            data += body
-        at += 12 + length
-    raw = zlib.decompress(data)
-    stride = width * channels
-    previous = bytearray(stride)
+    """The distinct colours of an 8-bit RGB or RGBA PNG, as Chromium writes it,
+    with how often each is seen; and the number of pixels."""
+    rows, channels = png_rows(png)
     colours = {}
-    for row in range(height):
-        filter_type = raw[row * (stride + 1)]
-        line = bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if filter_type == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif filter_type == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif filter_type == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif filter_type == 4:
-                estimate = left + up - corner
-                pick = min((abs(estimate - left), 0, left), (abs(estimate - up), 1, up),
-                           (abs(estimate - corner), 2, corner))[2]
-                line[i] = (line[i] + pick) & 0xFF
-        for i in range(0, stride, channels):
+    for line in rows:
+        for i in range(0, len(line), channels):
             colour = bytes(line[i:i + 3])
             colours[colour] = colours.get(colour, 0) + 1
-        previous = line
-    return colours, width * height
+    return colours, sum(len(line) for line in rows) // channels
 
 
 CURSOR_IN_VIEW = ("const box = document.querySelector('#screen .cursor')"
