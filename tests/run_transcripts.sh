@@ -50,11 +50,11 @@ for input in "$transcripts"/*.in; do
     expected "$transcripts/$name.out" >"$work/$name.out"
     expected "$transcripts/$name.err" >"$work/$name.expected-err"
     if ! cmp -s "$work/$name.got" "$work/$name.out"; then
-        echo "FAIL $name: standard output differs from $name.out:"
+        echo "FAIL $name: standard output differs from $name.out (exit status $status):"
         diff "$work/$name.out" "$work/$name.got" || true
         failed=$((failed + 1))
     elif ! cmp -s "$work/$name.err" "$work/$name.expected-err"; then
-        echo "FAIL $name: standard error differs from $name.err:"
+        echo "FAIL $name: standard error differs from $name.err (exit status $status):"
         diff "$work/$name.expected-err" "$work/$name.err" || true
         failed=$((failed + 1))
     elif [ "$status" != "$expected" ]; then

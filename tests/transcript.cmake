@@ -49,7 +49,8 @@ foreach(stream out err)
   string(HEX "${expected}" expected_bytes)
   if(NOT got_bytes STREQUAL expected_bytes)
     file(READ ${got} output)
-    message(FATAL_ERROR "${what} (in ${got}) differs from ${CASE}.${stream}:\n"
+    message(FATAL_ERROR "${what} (in ${got}) differs from ${CASE}.${stream} (exit status "
+      "${status}):\n"
       "--- got ---\n${output}\n--- expected ---\n${expected}\n--- errors ---\n${errors}")
   endif()
 endforeach()

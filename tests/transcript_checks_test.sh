@@ -4,7 +4,8 @@
 # The transcripts' two checks, run_transcripts.sh and transcript.cmake, on
 # stand-in programs for one transcript (10 and 3): the program as it is
 # passes both; one that writes a byte more, writes to standard error, or
-# ends with another status fails both, each saying why.
+# ends with another status fails both, each saying why (with the status,
+# where the output differs too).
 #   transcript_checks_test.sh TRANSCRIPTS_DIR CMAKE WORK_DIR
 set -eu
 transcripts=$1 cmake=$2 work=$3
@@ -51,5 +52,6 @@ right|exit 0|
 a_byte_more|printf x; exit 0|standard output
 an_error|echo oops >&2; exit 0|standard error
 another_status|exit 1|exit status 1, expected 0
+a_byte_more_and_status_3|printf x; exit 3|(exit status 3)
 TABLE
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }

@@ -25,8 +25,7 @@ newer_version=${version%.*}.$((${version##*.} + 1))
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 export HOME="$work/home"  # wine's prefix and nothing of the user's
 mkdir -p "$HOME"
-sh "$source/tests/quietly.sh" "$work/wineboot.log" "$wine" wineboot --init
-wineserver -w
+sh "$source/tests/quietly.sh" "$work/wineboot.log" sh "$source/tests/wine_prefix.sh" "$wine" wineserver
 folder="$WINEPREFIX/drive_c/Program Files/Vesprandel"
 # The Start menu's shortcut: wine puts an installer's for every user in the
 # user's own Start menu.
@@ -57,7 +56,6 @@ table() { msiinfo export "$msi" "$1" | tr -d '\r' | tail -n +4; }
 
 install() {
     "$wine" msiexec /i "$(winepath -w "$1")" /qn || fail "msiexec /i $1: status $?"
-    wineserver -w
 }
 
 # 1. Installed: the files, the shortcut, one entry.
@@ -146,7 +144,6 @@ echo "$newer_version over $version: one copy, one entry"
 # 4. Removed: nothing of it left.
 "$wine" msiexec /x "$(winepath -w "$newer_msi")" /qn ||
     fail "msiexec /x: status $?"
-wineserver -w
 test -z "$(entries)" || fail "entries after removing it: $(entries)"
 left=$(find "$WINEPREFIX/drive_c" -ipath '*vesprandel*')
 test -z "$left" || fail "left after removing it: $left"
