@@ -10,8 +10,8 @@ WebKitGTK (under xvfb-run):
 - the time a paste of 1 MB of typo lines takes, to the screen laid out;
 - a paste of 4,096 lines against one of 256, and a typed line's work
   after 2,000 typos against the first's;
-- a key typed after a paste of 1 MB with no line end, against one after a
-  short line, each to the next frame;
+- a key typed after a paste of 1 MB with no line end (of words, and of
+  spaces), against one after a short line, each to the next frame;
 - in Firefox and WebKit, the CPU time of the processes that run pages over
   20 s of the page at rest (its cursor still), against a blank page's;
 - in Chromium, the bytes it loads and the main thread's work a minute while
@@ -74,6 +74,9 @@ BLANK_PAGE = "<!doctype html><html lang=en><meta charset=utf-8><title>blank</tit
 MEGABYTE_OF_TYPOS = "abc\n" * (1 << 18)
 # A megabyte with no line end, words and all, as a document pasted whole.
 MEGABYTE_LINE = "and the rest " * ((1 << 20) // 13)
+# And one of spaces, but for a figure before them and letters after, as a
+# terminal's line discipline is pasted into.
+MEGABYTE_OF_SPACES = "3" + " " * ((1 << 20) - 5001) + "x" * 5000
 
 
 @contextlib.contextmanager
@@ -476,13 +479,16 @@ def key_ms(driver, keys=10):
 
 def long_line_keys(driver, page):
     """A typed key's ms after a short line, and after a paste of 1 MB with
-    no line end."""
+    no line end: of words, and of spaces."""
     fresh_page(driver, page)
     paste(driver, "12 apartments")
     short = key_ms(driver)
-    fresh_page(driver, page)
-    paste(driver, MEGABYTE_LINE)
-    return short, key_ms(driver)
+    longs = []
+    for line in (MEGABYTE_LINE, MEGABYTE_OF_SPACES):
+        fresh_page(driver, page)
+        paste(driver, line)
+        longs.append(key_ms(driver))
+    return short, longs
 
 
 def idle_work(driver, seconds):
@@ -637,10 +643,11 @@ def proportion(args, page, driver):
 
 
 def long_line(args, page, driver):
-    short, long = long_line_keys(driver, page)
+    short, (words, spaces) = long_line_keys(driver, page)
     return ("a key typed after a paste of 1 MB with no line end", f"a key {short:.1f} ms to"
-            f" the next frame after a short line, {long:.1f} ms after 1 MB with no line end"
-            " (medians of 10)", long, short)
+            f" the next frame after a short line, {words:.1f} ms after 1 MB of words with no"
+            f" line end, {spaces:.1f} ms after 1 MB of spaces (medians of 10)",
+            max(words, spaces), short)
 
 
 def growth(args, page, driver):

@@ -631,20 +631,28 @@ def row_long_line_as_one(test):
     driver = test.driver
     words = "and the rest " * 6000
     text = words + "0123456789" * 2000 + words
+    # Spaces wrap as at a terminal, each in its cell, so that a line of
+    # them is held too (spaces that hung past a row's end left no row to
+    # end a part at, and the field held the whole line).
+    spaces = "3" + " " * 150000 + "x" * 100
     try:
-        driver.set_window_size(1000, 800)
-        load_page(driver)
-        press(driver, [pasted(text)])
-        for width in (1000, 600, 1000):
-            driver.set_window_size(width, 800)
-            # (The held parts are made again once the resizing has paused.)
-            wait_until(lambda: (lambda seen: seen["shown"] == seen["alone"])(
-                driver.execute_script(LINE_AS_ONE_PARAGRAPH)),
-                f"{width} px wide, the line does not look as one paragraph: "
-                f"{driver.execute_script(LINE_AS_ONE_PARAGRAPH)}"[:200], 3)
-            seen = driver.execute_script(LINE_AS_ONE_PARAGRAPH)
-            test.assertGreaterEqual(seen["parts"], 2, "the line's start is not held apart")
-            test.assertEqual(seen["text"], FIRST_PROMPT + text)
+        for sample in (spaces, text):
+            driver.set_window_size(1000, 800)
+            load_page(driver)
+            press(driver, [pasted(sample)])
+            for width in (1000, 600, 1000):
+                driver.set_window_size(width, 800)
+                # (The held parts are made again once the resizing has paused.)
+                wait_until(lambda: (lambda seen: seen["shown"] == seen["alone"])(
+                    driver.execute_script(LINE_AS_ONE_PARAGRAPH)),
+                    f"{width} px wide, the line does not look as one paragraph: "
+                    f"{driver.execute_script(LINE_AS_ONE_PARAGRAPH)}"[:200], 3)
+                seen = driver.execute_script(LINE_AS_ONE_PARAGRAPH)
+                test.assertGreaterEqual(seen["parts"], 2,
+                                        f"the line's start is not held apart: {sample[:20]!r}...")
+                test.assertEqual(seen["text"], FIRST_PROMPT + sample)
+                test.assertLess(len(driver.find_element(By.ID, "keys").get_property("value")),
+                                10000, "the field holds the line")
         press(driver, [typed("xy"), ("backspace", "")])
         # What the field holds, gone as an input method might take it: the
         # Backspaces after it erase what is held.
