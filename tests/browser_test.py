@@ -33,6 +33,7 @@ from clipboard import (  # noqa: E402
     row_select_and_copy)
 from costs import (  # noqa: E402
     row_cursor_rests, row_first_screen_from_the_build, row_keys_before_the_module,
+    row_keys_before_the_script,
     row_first_screen_in_the_scrollback, row_large_paste_answered, row_megabyte_paste,
     row_page_bytes, row_waits_for_a_late_blink)
 from layout_print import (  # noqa: E402
@@ -52,6 +53,8 @@ PAGE_ROWS = [
      row_first_screen_from_the_build),
     ("keys typed before the module is ready are echoed, and handed over in order",
      row_keys_before_the_module),
+    ("keys typed before the page's script has come are echoed, and handed over in order",
+     row_keys_before_the_script),
     ("Home, Ctrl-Alt-D, a composition, markup as typed, CR line ends, two-byte characters",
      row_keys_a_terminal_does_otherwise),
     ("a paste of 4,096 lines is answered line by line", row_large_paste_answered),

@@ -66,10 +66,14 @@ const module = fs.readFileSync(wasm);
 const script = `\n"use strict";\n// Bundled from ${path.basename(wasm)} and ${entry} with what it imports.\n` +
     `var VESPRANDEL_WASM = "${module.toString("base64")}";\n` + bundle;
 const style = "\n" + read("vesprandel.css");
-if (script.includes("</script") || style.includes("</style")) {
-    throw new Error("the script or the style sheet would end its element early");
+// The keys typed before that script has come: a script of its own, first.
+const earlyKeys = "\n" + read("early.js");
+if ([script, earlyKeys].some((text) => text.includes("</script")) || style.includes("</style")) {
+    throw new Error("a script or the style sheet would end its element early");
 }
-page = replaceOnce(page, "script-src 'self'", `script-src 'sha256-${digest(script)}'`);
+page = replaceOnce(page, "script-src 'self'",
+    `script-src 'sha256-${digest(earlyKeys)}' 'sha256-${digest(script)}'`);
+page = replaceOnce(page, '<script src="early.js"></script>', `<script>${earlyKeys}</script>`);
 page = replaceOnce(page, "style-src 'self'", `style-src 'sha256-${digest(style)}'`);
 page = replaceOnce(page, '<link rel="stylesheet" href="vesprandel.css">', `<style>${style}</style>`);
 page = replaceOnce(page, element, `<script>${script}</script>\n`);

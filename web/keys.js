@@ -202,3 +202,21 @@ document.addEventListener("click", (event) => {
     }
     focusAndCursor.giveKeys();
 });
+
+// Keys typed before this script ran, kept by early.js (whose echo the
+// screen has taken away): each line typed again, in order, and what
+// follows them left typed.
+const early = window.vesprandelEarly;
+if (early !== undefined && !early.taken) {
+    early.taken = true;
+    const rest = keys.value;
+    for (const line of early.lines) {
+        keys.value = line.slice(0, -1);
+        onInput();
+        enterLine("\n");
+    }
+    keys.value = rest;
+    if (rest !== "") {
+        onInput();
+    }
+}

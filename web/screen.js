@@ -30,6 +30,9 @@ let pending = [];
 // What the program has said this turn, for a screen reader: not the echo
 // of each key.
 let said = [];
+// The echo of keys typed before this script ran (early.js's) goes: they
+// are typed again (keys.js).
+screen.querySelector(".typed-early")?.remove();
 // The first run's start, as the build put it on the screen, and its text.
 const firstShown = screen.textContent;
 if (screen.lastElementChild === null) {

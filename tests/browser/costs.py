@@ -233,6 +233,53 @@ WebAssembly.compile = (bytes) => new Promise((resolve, reject) => {
 });"""
 
 
+# The page as a slow link brings it, its script not come yet: the script
+# is there, but inert, till `RUN_HELD_SCRIPT` runs it (the page's policy
+# lets it, by its hash).
+HELD_SCRIPT = '<script type="text/plain" id="held-script">'
+RUN_HELD_SCRIPT = ("const script = document.createElement('script');"
+                   "script.textContent = document.getElementById('held-script').textContent;"
+                   "document.body.append(script);")
+
+
+def row_keys_before_the_script(test):
+    # On a slow link (or a slow phone) the first screen and the field come
+    # well before the page's script, and people type: each key is echoed at
+    # once and each line kept, as at a terminal whose program has not read
+    # yet; once the script runs the lines are handed over in order, and
+    # what follows them stays typed, to be echoed after the next prompt as
+    # when typed while the page's module compiles. The screen is then a
+    # terminal's, where the lines were typed ahead of the program (or, for
+    # a line left unfinished, each line as the program asks for it).
+    driver = test.driver
+    page = pathlib.Path(ARGS.page).resolve().read_text()
+    start = page.index('<script>\n"use strict"')
+    held = page[:start] + HELD_SCRIPT + page[start + len("<script>"):]
+    with tempfile.TemporaryDirectory() as folder:
+        copy = pathlib.Path(folder, "index.html")
+        copy.write_text(held)
+        for before, after, shown, terminal in (
+                ([typed("5\n2\n")], [], "5\n2\n", ([typed("5\n2\n")], True)),
+                ([typed("1"), BACKSPACE, typed("10\n3")], [typed("\n")], "10\n3",
+                 ([typed("10\n"), typed("3\n")], False)),
+                ([typed("abc\n")], [typed("10\n"), typed("3\n")], "abc\n",
+                 ([typed("abc\n"), typed("10\n"), typed("3\n")], False))):
+            terminal, _ = terminal_screen(*terminal)
+            driver.get(copy.as_uri())
+            wait_until(lambda: driver.execute_script(
+                "return document.activeElement === document.getElementById('keys')"),
+                "the field does not have the focus")
+            press(driver, before)
+            test.assertTrue(screen_text(driver).endswith(FIRST_PROMPT + shown),
+                            f"{before}: not echoed before the script: {screen_text(driver)[-60:]!r}")
+            test.assertFalse(driver.execute_script("return window.vesprandelEarly.taken"))
+            driver.execute_script(RUN_HELD_SCRIPT)
+            web_cost.wait_for_prompt(driver)
+            press(driver, after)
+            wait_until(lambda: has_ended(driver), f"{before}: the run did not end")
+            test.assertEqual(screen_text(driver), terminal, before)
+
+
 def row_keys_before_the_module(test):
     # Keys typed while the module still compiles are echoed at once, as a
     # terminal echoes keys typed ahead of the program, and handed over in
