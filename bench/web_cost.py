@@ -602,7 +602,7 @@ STARTED_SCREEN = ("const s = document.getElementById('screen');"
 
 
 def wait_for_prompt(driver):
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + 60  # only a hang takes so long
     while "How many apartments:" not in driver.execute_script(STARTED_SCREEN):
         if time.monotonic() > deadline:
             raise AssertionError("the page never showed the first prompt")

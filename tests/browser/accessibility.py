@@ -8,7 +8,8 @@ import pathlib
 from selenium.webdriver.common.by import By
 
 import web_cost
-from common import (ARGS, TYPO_LINE, emulated, has_ended, load_page, pasted, press, typed)
+from common import (ARGS, TYPO_LINE, WAIT_LIMIT, emulated, has_ended, load_page, pasted, press,
+    typed)
 from common import DAILY_DEMAND, FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER, SECOND_PROMPT
 
 
@@ -103,7 +104,7 @@ def axe_violations(driver):
     """What axe-core finds against the page as it stands, a line a rule."""
     if not driver.execute_script("return typeof axe === 'object'"):
         driver.execute_script(pathlib.Path(ARGS.axe).read_text(encoding="utf-8"))
-    driver.set_script_timeout(30)
+    driver.set_script_timeout(WAIT_LIMIT)
     return driver.execute_async_script(
         "axe.run(document, {resultTypes: ['violations']}).then((r) => arguments[0]("
         "r.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' '))"

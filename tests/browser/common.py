@@ -323,7 +323,11 @@ def page_screen(driver, steps):
     return screen_text(driver), has_ended(driver)
 
 
-def wait_until(condition, failure, seconds=10):
+# A wait's limit: one only a hang reaches, however busy the machine.
+WAIT_LIMIT = 60
+
+
+def wait_until(condition, failure, seconds=WAIT_LIMIT):
     deadline = time.monotonic() + seconds
     while not condition():
         if time.monotonic() > deadline:

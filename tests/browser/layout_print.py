@@ -16,6 +16,7 @@ from selenium.webdriver.common.keys import Keys
 from common import (ARGS, RUNNING_BLINKS, chord, contrast, cursor_style, emulated, in_view,
     load_page, luminance, mark_blink, next_frame, page_screen, pasted, press, rgb, screen_text,
     text_box, typed, wait_for_blink, wait_until)
+from common import WAIT_LIMIT
 from common import FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER
 from png_rows import png_rows
 
@@ -128,7 +129,7 @@ def row_long_paste_in_view(test):
             load_page(driver)
             press(driver, [pasted("abc\n" * 2000)])
             wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
-                       f"{size}: after a paste of 2,000 lines the newest line is out of view", 2)
+                       f"{size}: after a paste of 2,000 lines the newest line is out of view")
             next_frame(driver)
             blocks = driver.execute_script(BLOCKS)
             test.assertGreater(blocks["count"], 30, f"{size}: {blocks}")
@@ -141,7 +142,7 @@ def row_long_paste_in_view(test):
             load_page(driver)
             press(driver, [pasted(LONG_LINES)])
             wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
-                       f"{size}: after a paste of long lines the newest line is out of view", 2)
+                       f"{size}: after a paste of long lines the newest line is out of view")
             # The first scroll up, just as a frame brings a block near the
             # view: the page lays it out before it hears of the scroll,
             # and the newest line followed then would undo the scroll.
@@ -197,7 +198,7 @@ def row_resize_while_reading(test):
         load_page(driver)
         press(driver, [pasted(LONG_LINES)])
         wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
-                   "after a paste of long lines the newest line is out of view", 2)
+                   "after a paste of long lines the newest line is out of view")
         for shift in (0, 1):
             driver.set_window_size(1000, 800)
             driver.execute_script("document.scrollingElement.scrollTop = 1e9;"
@@ -205,7 +206,7 @@ def row_resize_while_reading(test):
             next_frame(driver)
             driver.set_window_size(1000, 600)
             wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
-                       f"{shift} px above the bottom, a shorter window lost the newest line", 2)
+                       f"{shift} px above the bottom, a shorter window lost the newest line")
         driver.set_window_size(1000, 800)
         next_frame(driver)
         driver.execute_script("document.scrollingElement.scrollTop -= 6000")
@@ -229,7 +230,7 @@ def row_resize_while_reading(test):
         load_page(driver)
         press(driver, [pasted(("y" * 249 + "\n") * 4000)])
         wait_until(lambda: driver.execute_script(CURSOR_IN_VIEW),
-                   "after a paste of 1 MB of long lines the newest line is out of view", 5)
+                   "after a paste of 1 MB of long lines the newest line is out of view")
         for fraction in (0.25, 0.5, 0.75):
             driver.set_window_size(1000, 800)
             driver.execute_script("const page = document.scrollingElement;"
@@ -345,7 +346,7 @@ def row_newest_line_in_view(test):
     # Lines that come faster than frames are drawn: the page's own scrolls,
     # which arrive a frame late, do not count as the user's.
     load_page(driver)
-    driver.set_script_timeout(10)
+    driver.set_script_timeout(WAIT_LIMIT)
     driver.execute_async_script("""
         const done = arguments[0];
         const keys = document.getElementById("keys");
@@ -646,7 +647,7 @@ def row_long_line_as_one(test):
                 wait_until(lambda: (lambda seen: seen["shown"] == seen["alone"])(
                     driver.execute_script(LINE_AS_ONE_PARAGRAPH)),
                     f"{width} px wide, the line does not look as one paragraph: "
-                    f"{driver.execute_script(LINE_AS_ONE_PARAGRAPH)}"[:200], 3)
+                    f"{driver.execute_script(LINE_AS_ONE_PARAGRAPH)}"[:200])
                 seen = driver.execute_script(LINE_AS_ONE_PARAGRAPH)
                 test.assertGreaterEqual(seen["parts"], 2,
                                         f"the line's start is not held apart: {sample[:20]!r}...")

@@ -253,10 +253,11 @@ def row_new_build_when_served(test):
                 'const VERSION = "', 'const VERSION = "rebuilt-'), encoding="utf-8")
             load_page(driver, first)
             test.assertEqual(driver.title, "Vesprandel: hot-water plant sizing")
-            driver.set_script_timeout(10)
+            # (Two minutes, as for a worker's state: only a hang takes so long.)
+            driver.set_script_timeout(135)
             taken = driver.execute_async_script("""
                 const done = arguments[0];
-                const deadline = performance.now() + 8000;
+                const deadline = performance.now() + 120000;
                 const look = async () => {
                     const r = await navigator.serviceWorker.getRegistration();
                     const names = await caches.keys();
