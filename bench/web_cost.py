@@ -36,13 +36,13 @@ import re
 import shutil
 import sys
 import statistics
-import subprocess
 import tempfile
 import time
 import urllib.parse
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+# The browsers, started as the browser tests start them.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "browser"))
+from engines import BidiFirefox, short_tmpdir, start_chromium, start_webkit  # noqa: E402
 
 COSTS_MD = pathlib.Path(__file__).resolve().parent.parent / "docs" / "costs.md"
 ENGINES = ("chromium", "firefox", "webkit")
@@ -69,7 +69,6 @@ def bounds(row):
     raise SystemExit(f"{COSTS_MD} states no bound for {row!r}")
 
 
-BIDI_DRIVER = pathlib.Path(__file__).resolve().parent.parent / "tests" / "bidi_driver.js"
 BLANK_PAGE = "<!doctype html><html lang=en><meta charset=utf-8><title>blank</title>\n"
 MEGABYTE_OF_TYPOS = "abc\n" * (1 << 18)
 # A megabyte with no line end, words and all, as a document pasted whole.
@@ -77,183 +76,6 @@ MEGABYTE_LINE = "and the rest " * ((1 << 20) // 13)
 # And one of spaces, but for a figure before them and letters after, as a
 # terminal's line discipline is pasted into.
 MEGABYTE_OF_SPACES = "3" + " " * ((1 << 20) - 5001) + "x" * 5000
-
-
-@contextlib.contextmanager
-def short_tmpdir():
-    """A temporary folder of a short name for the browsers, removed after:
-    Chromium puts its sockets in TMPDIR, and in a folder deep in a build
-    tree their paths outgrow a socket's 108 bytes and Chromium does not
-    start."""
-    folder = tempfile.mkdtemp(prefix="vesprandel-", dir="/tmp")
-    before = os.environ.get("TMPDIR")
-    os.environ["TMPDIR"] = folder
-    try:
-        yield folder
-    finally:
-        if before is None:
-            del os.environ["TMPDIR"]
-        else:
-            os.environ["TMPDIR"] = before
-        shutil.rmtree(folder, ignore_errors=True)
-
-
-def start_browser(chromium=None, chromedriver=None, log_requests=True):
-    """Headless Chromium; logging requests (for the bytes) costs each one
-    time, so timings are taken in a browser that does not."""
-    options = webdriver.ChromeOptions()
-    options.binary_location = chromium or shutil.which("chromium") or "chromium"
-    for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync"):
-        options.add_argument(argument)
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    if log_requests:
-        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-    return webdriver.Chrome(
-        service=Service(executable_path=chromedriver or shutil.which("chromedriver")
-                        or "chromedriver"),
-        options=options)
-
-
-class BidiFirefox:
-    """Firefox, driven over WebDriver BiDi by tests/bidi_driver.js (with
-    npm's puppeteer-core), for which Debian has no Selenium driver: as much
-    of a Selenium driver as the costs and the browser tests use."""
-
-    def __init__(self, node, puppeteer, firefox, width=1000, height=800):
-        self.process = subprocess.Popen(
-            [node, str(BIDI_DRIVER), puppeteer, firefox, str(width), str(height)],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def ask(self, **request):
-        self.process.stdin.write(json.dumps(request) + "\n")
-        self.process.stdin.flush()
-        answer = self.process.stdout.readline()
-        if not answer:
-            # Its own message is on standard error, above.
-            raise RuntimeError(f"bidi_driver.js has stopped (status {self.process.wait()})")
-        answer = json.loads(answer)
-        if "error" in answer:
-            raise RuntimeError(answer["error"])
-        return answer["value"]
-
-    def get(self, url):
-        self.ask(op="get", url=url)
-
-    def execute_script(self, script, *args):
-        return self.ask(op="script", script=script, args=list(args))
-
-    def execute_async_script(self, script, *args):
-        return self.ask(op="script", script=script, args=list(args), asynchronous=True)
-
-    def set_script_timeout(self, seconds):
-        pass  # bidi_driver.js waits for a script as long as it runs
-
-    @property
-    def title(self):
-        return self.execute_script("return document.title")
-
-    def set_window_size(self, width, height):
-        self.ask(op="size", width=width, height=height)
-
-    # Selenium's ActionChains hands its W3C action sequences to execute(),
-    # and WebDriver BiDi performs the same sequences.
-    w3c = True
-
-    def execute(self, command, params=None):
-        if command == "actions":
-            self.ask(op="actions", actions=params["actions"])
-        elif command == "clearActionState":
-            self.ask(op="release")
-        else:
-            raise NotImplementedError(f"{command} over WebDriver BiDi")
-        return {"value": None}
-
-    def find_element(self, by, value):
-        return BidiElement(self, by, value, 0)
-
-    @property
-    def switch_to(self):
-        return self  # for switch_to.active_element
-
-    @property
-    def active_element(self):
-        return BidiElement(self, "active element", None, 0)
-
-    def find_elements(self, by, value):
-        count = self.execute_script(
-            "return document.querySelectorAll(arguments[0]).length",
-            BidiElement.selector(by, value))
-        return [BidiElement(self, by, value, i) for i in range(count)]
-
-    def quit(self):
-        try:
-            self.ask(op="quit")
-        finally:
-            self.process.stdin.close()
-            self.process.wait(timeout=30)
-
-
-class BidiElement:
-    """An element of the page in Firefox, found again by its selector at
-    each use: as much of a Selenium element as the browser tests use."""
-
-    def __init__(self, driver, by, value, index):
-        self.driver, self.index = driver, index
-        self.css = None if by == "active element" else self.selector(by, value)
-
-    @staticmethod
-    def selector(by, value):
-        if by == "id":
-            return f"[id={json.dumps(value)}]"
-        if by in ("tag name", "css selector"):
-            return value
-        raise NotImplementedError(f"finding by {by} over WebDriver BiDi")
-
-    def run(self, expression, *args):
-        return self.driver.execute_script(
-            "const element = arguments[0] === null ? document.activeElement :"
-            " document.querySelectorAll(arguments[0])[arguments[1]];"
-            f"return {expression};", self.css, self.index, *args)
-
-    def get_attribute(self, name):
-        return self.run("element.getAttribute(arguments[2])", name)
-
-    def click(self):
-        """A click at the middle of the element, as a user's."""
-        x, y = self.run("(({left, top, width, height}) => [left + width / 2, top + height / 2])"
-                        "(element.getBoundingClientRect())")
-        pointer = {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-                   "actions": [{"type": "pointerMove", "x": round(x), "y": round(y),
-                                "origin": "viewport"},
-                               {"type": "pointerDown", "button": 0},
-                               {"type": "pointerUp", "button": 0}]}
-        self.driver.ask(op="actions", actions=[pointer])
-
-    def get_property(self, name):
-        return self.run("element[arguments[2]]", name)
-
-    @property
-    def text(self):
-        return self.run("element.innerText")
-
-    def value_of_css_property(self, name):
-        return self.run("getComputedStyle(element).getPropertyValue(arguments[2])", name)
-
-    def is_displayed(self):
-        return self.run("element.checkVisibility()")
-
-
-def start_webkit(minibrowser, webkitdriver, width=1000, height=800):
-    """WebKitGTK's MiniBrowser, in a window of Xvfb's (under xvfb-run)."""
-    options = webdriver.WebKitGTKOptions()
-    options.binary_location = minibrowser
-    options.add_argument("--automation")
-    driver = webdriver.WebKitGTK(executable_path=webkitdriver, options=options)
-    driver.set_window_size(width, height)
-    return driver
 
 
 def network_log(driver):
@@ -611,7 +433,7 @@ def wait_for_prompt(driver):
 
 def start_engine(args):
     if args.engine == "chromium":
-        return start_browser(log_requests=False)
+        return start_chromium()
     if args.engine == "firefox":
         return BidiFirefox(args.node, str(pathlib.Path(args.puppeteer).resolve()), args.firefox)
     return start_webkit(args.minibrowser, args.webkitdriver)
@@ -664,7 +486,7 @@ def at_rest(args, page, driver):
 
 def page_bytes(args, page, driver):
     # In a Chromium of its own that logs its requests.
-    driver = start_browser()
+    driver = start_chromium(logs=("performance",))
     try:
         files = page_files(driver, page)
     finally:
@@ -675,7 +497,7 @@ def page_bytes(args, page, driver):
 
 def idle_minute(args, page, driver):
     # In a Chromium of its own, that nothing before can leave work for.
-    driver = start_browser(log_requests=False)
+    driver = start_chromium()
     try:
         fresh_page(driver, page)
         idle = idle_work(driver, 60)

@@ -25,7 +25,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "bench"))
 sys.path.insert(0, str(HERE / "browser"))
 
-import web_cost  # noqa: E402
+import engines  # noqa: E402
 from common import ARGS, start_browser  # noqa: E402
 from accessibility import row_accessibility_checked, row_screen_reader  # noqa: E402
 from clipboard import (  # noqa: E402
@@ -180,7 +180,7 @@ def main():
     vars(ARGS).update(vars(parsed))
     if not os.access(ARGS.native, os.X_OK):
         sys.exit(f"{ARGS.native}: no native program to compare with; build the default preset")
-    with web_cost.short_tmpdir():
+    with engines.short_tmpdir():
         run = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False)
     sys.exit(0 if run.result.wasSuccessful() else 1)
 

@@ -7,7 +7,7 @@ import pathlib
 
 from selenium.webdriver.common.by import By
 
-import web_cost
+import engines
 from common import (ARGS, TYPO_LINE, WAIT_LIMIT, emulated, has_ended, load_page, pasted, press,
     typed)
 from common import DAILY_DEMAND, FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER, SECOND_PROMPT
@@ -17,7 +17,7 @@ def expect_accessible(test, driver, element_id, name=None, role=None):
     """The element's accessible name, or role, as the browser gives it to
     a screen reader. Firefox's driver cannot tell an element's name, but
     it finds the elements that have a given one."""
-    if isinstance(driver, web_cost.BidiFirefox):
+    if isinstance(driver, engines.BidiFirefox):
         test.assertIn(element_id, driver.ask(op="accessible", name=name, role=role),
                       f"no element named {name!r} of role {role!r} is #{element_id}")
         return

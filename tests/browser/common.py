@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2026 the Vesprandel authors
 # SPDX-License-Identifier: MIT
-"""The browser tests' drivers and helpers: the browsers, keys as a user
-presses them, the console program at a pseudo-terminal for comparison,
-and what the rows share."""
+"""The browser tests' helpers: the browser of the engine asked for (from
+engines.py), keys as a user presses them, the console program at a
+pseudo-terminal for comparison, and what the rows share."""
 
 import argparse
 import os
@@ -15,13 +15,12 @@ import subprocess
 import termios
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+import engines
 import web_cost  # the page's costs, measured as the benchmark does
 
 
@@ -248,19 +247,11 @@ def terminal_screen(steps, typed_ahead=False):
 
 def start_browser(width=1000, height=800):
     if ARGS.engine == "firefox":
-        return web_cost.BidiFirefox(ARGS.node, ARGS.puppeteer, ARGS.firefox, width, height)
+        return engines.BidiFirefox(ARGS.node, ARGS.puppeteer, ARGS.firefox, width, height)
     if ARGS.engine == "webkit":
-        return web_cost.start_webkit(ARGS.minibrowser, ARGS.webkitdriver, width, height)
-    options = webdriver.ChromeOptions()
-    options.binary_location = ARGS.chromium
-    for argument in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", f"--window-size={width},{height}"):
-        options.add_argument(argument)
-    if hasattr(os, "geteuid") and os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium will not start as root otherwise
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-    return webdriver.Chrome(service=Service(executable_path=ARGS.chromedriver), options=options)
+        return engines.start_webkit(ARGS.minibrowser, ARGS.webkitdriver, width, height)
+    return engines.start_chromium(ARGS.chromium, ARGS.chromedriver, (width, height),
+                                  logs=("browser", "performance"))
 
 
 def page_url():

@@ -10,6 +10,7 @@ import time
 
 from selenium.webdriver.common.by import By
 
+import engines
 import web_cost
 from common import (ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended,
     load_page, mark_blink, page_url, pasted, press, screen_text, terminal_screen, typed,
@@ -183,7 +184,7 @@ def row_waits_for_a_late_blink(test):
 
 def row_page_bytes(test):
     # All the page loads, from Chromium's log of its requests.
-    driver = web_cost.start_browser(ARGS.chromium, ARGS.chromedriver)
+    driver = engines.start_chromium(ARGS.chromium, ARGS.chromedriver, logs=("performance",))
     try:
         files = web_cost.page_files(driver, pathlib.Path(ARGS.page))
     finally:
