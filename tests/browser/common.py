@@ -154,13 +154,22 @@ def read_answer(master, screen, program, reads_wanted=0):
 # termios does not name.
 IUTF8 = getattr(termios, "IUTF8", 0o40000)
 
-# The bytes a terminal sends for each kind of step.
-TERMINAL_BYTES = {"keys": None, "paste": None, "backspace": b"\x7f", "control-d": b"\x04",
-                  "control-shift-d": b"\x04", "control-j": b"\n", "control-m": b"\r"}
+# Each kind of step, the one table of both sides: the bytes a terminal is
+# sent for it, and the keys a user holds and presses for it in the page
+# (None for both: the step's own text, typed or pasted).
+STEP_KEYS = {
+    "keys": (None, None),
+    "paste": (None, None),
+    "backspace": (b"\x7f", (Keys.BACKSPACE,)),
+    "control-d": (b"\x04", (Keys.CONTROL, "d")),
+    "control-shift-d": (b"\x04", (Keys.CONTROL, Keys.SHIFT, "D")),
+    "control-j": (b"\n", (Keys.CONTROL, "j")),
+    "control-m": (b"\r", (Keys.CONTROL, "m")),
+}
 
 
 def terminal_bytes(kind, text):
-    data = TERMINAL_BYTES[kind]
+    data = STEP_KEYS[kind][0]
     if data is None:
         data = text.encode()
         if kind == "keys":
@@ -269,17 +278,15 @@ def has_ended(driver):
 def press(driver, steps):
     for kind, text in steps:
         actions = ActionChains(driver)
+        held = STEP_KEYS[kind][1]
         if kind == "keys":
             actions.send_keys(text.replace("\r", "\n").replace("\n", Keys.ENTER))
-        elif kind == "backspace":
-            actions.send_keys(Keys.BACKSPACE)
-        elif kind == "control-d":
-            actions.key_down(Keys.CONTROL).send_keys("d").key_up(Keys.CONTROL)
-        elif kind in ("control-j", "control-m"):
-            actions.key_down(Keys.CONTROL).send_keys(kind[-1]).key_up(Keys.CONTROL)
-        elif kind == "control-shift-d":
-            actions.key_down(Keys.CONTROL).key_down(Keys.SHIFT).send_keys("D")
-            actions.key_up(Keys.SHIFT).key_up(Keys.CONTROL)
+        elif held is not None:
+            for key in held[:-1]:
+                actions.key_down(key)
+            actions.send_keys(held[-1])
+            for key in reversed(held[:-1]):
+                actions.key_up(key)
         elif kind == "paste":
             # The text given to the event itself: some engines give a made
             # paste event an empty clipboard of their own.
