@@ -8,7 +8,7 @@ import pathlib
 from selenium.webdriver.common.by import By
 
 import engines
-from common import (ARGS, TYPO_LINE, WAIT_LIMIT, emulated, has_ended, load_page, pasted, press,
+from common import (page_row, ARGS, TYPO_LINE, WAIT_LIMIT, emulated, has_ended, load_page, pasted, press,
     typed)
 from common import DAILY_DEMAND, FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER, SECOND_PROMPT
 
@@ -28,6 +28,7 @@ def expect_accessible(test, driver, element_id, name=None, role=None):
         test.assertEqual(element.aria_role, role)
 
 
+@page_row("a screen reader hears what the program shows, and the question")
 def row_screen_reader(test):
     driver = test.driver
     load_page(driver)
@@ -111,6 +112,8 @@ def axe_violations(driver):
         ".join(', '))), (e) => arguments[0](['axe failed: ' + e]))")
 
 
+@page_row("axe-core finds no violation at any stage, light or dark",
+          devtools="colour schemes, emulated")
 def row_accessibility_checked(test):
     driver = test.driver
     test.assertTrue(ARGS.axe and os.path.exists(ARGS.axe),

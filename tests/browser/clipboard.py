@@ -8,7 +8,7 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from common import (BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, chord, click_at, clipboard,
+from common import (page_row, BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, chord, click_at, clipboard,
     cursor_style, has_ended, load_page, pasted, press, screen_text, set_clipboard, text_box, typed,
     wait_until)
 from common import DAILY_DEMAND, FIRST_PROMPT, GAS_RATE, HEADING, REPORT, SECOND_PROMPT
@@ -23,6 +23,8 @@ def drag(driver, start, end):
     actions.perform()
 
 
+@page_row("a drag selects, Ctrl-C copies, a click gives the keys, Ctrl-A selects the screen",
+          devtools="the clipboard, granted")
 def row_select_and_copy(test):
     driver = test.driver
     load_page(driver)
@@ -83,6 +85,8 @@ def row_select_and_copy(test):
     test.assertNotEqual(driver.switch_to.active_element.get_attribute("id"), "keys")
 
 
+@page_row("Copy report puts the heading and the seven lines on the clipboard",
+          devtools="the clipboard, granted")
 def row_copy_report(test):
     driver = test.driver
     load_page(driver)
@@ -136,6 +140,9 @@ def row_copy_report(test):
         test.assertFalse(driver.find_element(By.ID, "copy").is_displayed(), stop)
 
 
+@page_row("a click anywhere gives the focus back; without it the cursor is hollow",
+          webkit="the focus leaving the field at Tab, which WebKit keeps there",
+          firefox="the focus leaving the field at Tab, which headless Firefox keeps there")
 def row_focus(test):
     driver = test.driver
     load_page(driver)
@@ -183,6 +190,8 @@ def row_focus(test):
     test.assertEqual(screen_text(driver).count(FIRST_PROMPT), 2)
 
 
+@page_row("a paste goes where typed keys go, with the focus off the answer",
+          devtools="Tab, and the clipboard granted")
 def row_paste_where_keys_go(test):
     driver = test.driver
 
@@ -205,6 +214,9 @@ def row_paste_where_keys_go(test):
         test.assertIn(GAS_RATE, screen_text(driver), name)
 
 
+@page_row("off the answer a key adds to the line, a paste and a short drag give the keys back, "
+          "a click after the rest makes it editable; after the end Ctrl-J and Ctrl-M run it "
+          "again")
 def row_keys_off_the_answer(test):
     # What a key, a paste, a short drag and a click do with the focus off
     # the answer (taken away by a script, as no key does in every engine),

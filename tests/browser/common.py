@@ -321,6 +321,29 @@ def page_screen(driver, steps):
     return screen_text(driver), has_ended(driver)
 
 
+# Chromium's DevTools protocol emulates a phone, print, a colour scheme and
+# touch, grants the clipboard, logs the network and runs scripts before the
+# page's: a row that needs it runs in Chromium alone.
+DEVTOOLS = "Chromium's DevTools protocol"
+# The page's rows, as each is written, module by module: (its name, the
+# row, what it needs that an engine lacks, by engine).
+PAGE_ROWS = []
+
+
+def page_row(name, devtools=None, **lacking):
+    """Registers the row below under its name. `devtools`: what it needs of
+    Chromium's DevTools protocol (it runs in Chromium alone); firefox= or
+    webkit=: what else it needs that that engine lacks."""
+    def register(row):
+        not_in = dict(lacking)
+        if devtools is not None:
+            for engine in ("firefox", "webkit"):
+                not_in.setdefault(engine, f"{devtools} through {DEVTOOLS}")
+        PAGE_ROWS.append((name, row, not_in))
+        return row
+    return register
+
+
 # A wait's limit: one only a hang reaches, however busy the machine.
 WAIT_LIMIT = 60
 

@@ -12,12 +12,13 @@ from selenium.webdriver.common.by import By
 
 import engines
 import web_cost
-from common import (ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended,
+from common import (page_row, ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended,
     load_page, mark_blink, page_url, pasted, press, screen_text, terminal_screen, typed,
     wait_for_blink, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
 
 
+@page_row("a paste of 4,096 lines is answered line by line")
 def row_large_paste_answered(test):
     # Every line of it answered, though its output (4,096 messages, over
     # 400 KB) is taken from the program in several parts.
@@ -27,6 +28,7 @@ def row_large_paste_answered(test):
     test.assertEqual(screen_text(driver).count(TYPO_LINE), 4096)
 
 
+@page_row("a 1 MB paste keeps the newest 10,000 lines, and builds no more")
 def row_megabyte_paste(test):
     driver = test.driver
     load_page(driver)
@@ -86,6 +88,7 @@ def row_megabyte_paste(test):
     test.assertEqual(lines[-7:], ["abc"] + typos[1:] + [FIRST_PROMPT])
 
 
+@page_row("the first screen's lines count among the 10,000")
 def row_first_screen_in_the_scrollback(test):
     # The build's first lines count among the 10,000 as any other: lines
     # of white space (which the program passes over) pasted to five past
@@ -116,6 +119,7 @@ def costs_bound(row, unit):
 PAGE_BYTES_BOUND = 1000 * costs_bound("bytes loaded:", "KB")
 
 
+@page_row("the cursor rests a while after a key, and a key or the focus makes it blink")
 def row_cursor_rests(test):
     # The cursor blinks for a while after a key, then rests; a key makes it
     # blink again, and is typed (the field kept the focus); so does the
@@ -160,6 +164,8 @@ document.getElementById("keys").addEventListener("keydown", () => {
 </script>"""
 
 
+@page_row("the test's own wait sees a blink restarted a second late, and fails on one never "
+          "restarted")
 def row_waits_for_a_late_blink(test):
     driver = test.driver
     with tempfile.TemporaryDirectory() as folder:
@@ -182,6 +188,8 @@ def row_waits_for_a_late_blink(test):
                     wait_for_blink(driver, "never blinks", 3)
 
 
+@page_row("the page loads under the bytes docs/costs.md gives it",
+          devtools="the network's log,")
 def row_page_bytes(test):
     # All the page loads, from Chromium's log of its requests.
     driver = engines.start_chromium(ARGS.chromium, ARGS.chromedriver, logs=("performance",))
@@ -199,6 +207,7 @@ LINES_TEXT = ("return [...document.querySelectorAll('#screen > div > div')]"
               ".map((line) => line.textContent.replace(/\\n$/, ''))")
 
 
+@page_row("the first screen is the build's, from the module, once, as the page writes lines")
 def row_first_screen_from_the_build(test):
     # The banner and the first question are in the page's file as the
     # build took them from the module, so that they are on the screen as
@@ -243,6 +252,7 @@ RUN_HELD_SCRIPT = ("const script = document.createElement('script');"
                    "document.body.append(script);")
 
 
+@page_row("keys typed before the page's script has come are echoed, and handed over in order")
 def row_keys_before_the_script(test):
     # On a slow link (or a slow phone) the first screen and the field come
     # well before the page's script, and people type: each key is echoed at
@@ -281,6 +291,8 @@ def row_keys_before_the_script(test):
             test.assertEqual(screen_text(driver), terminal, before)
 
 
+@page_row("keys typed before the module is ready are echoed, and handed over in order",
+          webkit="a script run before the page's, which WebKit's driver cannot run")
 def row_keys_before_the_module(test):
     # Keys typed while the module still compiles are echoed at once, as a
     # terminal echoes keys typed ahead of the program, and handed over in

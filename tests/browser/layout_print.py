@@ -13,7 +13,7 @@ import time
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from common import (ARGS, RUNNING_BLINKS, chord, contrast, cursor_style, emulated, in_view,
+from common import (page_row, ARGS, RUNNING_BLINKS, chord, contrast, cursor_style, emulated, in_view,
     load_page, luminance, mark_blink, next_frame, page_screen, pasted, press, rgb, screen_text,
     text_box, typed, wait_for_blink, wait_until)
 from common import WAIT_LIMIT
@@ -115,6 +115,8 @@ def expect_scrolled_up(test, driver, size, distance, times):
         expect_moved(test, driver, size, when, distance, f"{step + 1} times")
 
 
+@page_row("a long paste leaves the newest line in view, lays out the blocks near the view "
+          "alone, and the lines read in place when scrolled")
 def row_long_paste_in_view(test):
     # The blocks of a long paste's lines are laid out only as they come
     # near the view, and its lines of messages, which wrap, make them taller
@@ -187,6 +189,7 @@ def expect_line_read_kept(test, driver, where):
                     f" (its top, bottom and the view's height): {frames}")
 
 
+@page_row("a resize keeps the newest line in view, or the line read when scrolled up")
 def row_resize_while_reading(test):
     # A window made shorter or taller, as a terminal's: at the newest line
     # (or within a pixel or two of it, as fractional scrolling leaves a
@@ -254,6 +257,7 @@ def row_resize_while_reading(test):
         driver.set_window_size(1000, 800)
 
 
+@page_row("Page Up, Page Down, Ctrl-Home and Ctrl-End read the scrollback from the answer")
 def row_scrollback_by_keys(test):
     # With the answer holding the keys, as after every key: Page Up and
     # Shift-Page Up read back a page at a time, Page Down comes back,
@@ -313,6 +317,8 @@ def row_scrollback_by_keys(test):
     test.assertTrue(screen_text(driver).endswith(FIRST_PROMPT + "1"))
 
 
+@page_row("the newest line, the notice and the buttons stay in view",
+          devtools="a phone's screen, emulated")
 def row_newest_line_in_view(test):
     driver = test.driver
     for size, typos in ((None, 8), ((320, 640), 3)):
@@ -382,6 +388,7 @@ def row_newest_line_in_view(test):
         driver.set_window_size(1000, 800)
 
 
+@page_row("every line a line high from the top, nothing below the newest")
 def row_lines_on_the_page(test):
     driver = test.driver
     load_page(driver)
@@ -416,6 +423,8 @@ def row_lines_on_the_page(test):
             test.assertLessEqual(page["below"], page["height"])
 
 
+@page_row("a phone gets a number keyboard and one line per report line at 360 px",
+          devtools="a phone, emulated")
 def row_phone(test):
     driver = test.driver
     with emulated(driver, size=(360, 740)):
@@ -456,6 +465,8 @@ def row_phone(test):
         test.assertFalse(driver.execute_script("return document.getElementById('keys').readOnly"))
 
 
+@page_row("printed: dark on white, every line, no notice, buttons or cursor",
+          devtools="printing,")
 def row_print(test):
     driver = test.driver
     load_page(driver)
@@ -513,6 +524,9 @@ def pdf_text(pdf):
                               capture_output=True, text=True).stdout
 
 
+@page_row("light or dark as the system prefers, forced colours keep the cursor, less motion "
+          "stills it",
+          devtools="colour schemes, emulated")
 def row_colours(test):
     driver = test.driver
     for colours, dark in (("light", False), ("dark", True)):
@@ -623,6 +637,8 @@ LINE_AS_ONE_PARAGRAPH = """
             text: line.textContent};"""
 
 
+@page_row("a long line with no end looks as one paragraph at any width, and is erased and "
+          "handed over whole")
 def row_long_line_as_one(test):
     # A long line with no end, pasted: its start is held apart, so that a
     # key lays out its end alone, and yet it looks as one paragraph, at any

@@ -20,7 +20,7 @@ import urllib.request
 from selenium.webdriver.common.by import By
 
 import web_cost
-from common import (ARGS, PAGE_FILES, has_ended, load_page, next_frame, page_url, press,
+from common import (page_row, ARGS, PAGE_FILES, has_ended, load_page, next_frame, page_url, press,
     screen_text, typed, wait_until)
 from common import GAS_RATE
 
@@ -66,6 +66,8 @@ class served:
             self.root.cleanup()
 
 
+@page_row("index.html alone is the whole page, in older browsers too",
+          devtools="scripts run before the page's,")
 def row_index_html_alone(test):
     # The page is one file: copied alone, it still runs, styled.
     driver = test.driver
@@ -108,6 +110,8 @@ def row_index_html_alone(test):
                                    {"identifier": script["identifier"]})
 
 
+@page_row("with scripts off, the notice alone: no screen, no field",
+          devtools="scripts turned off,")
 def row_without_scripts(test):
     # With scripts off, the notice is all there is: no screen (busy for
     # good, to a screen reader) and no field taking keys that nothing shows.
@@ -123,6 +127,7 @@ def row_without_scripts(test):
         driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
 
 
+@page_row("served, it works offline and can be installed; from a file, no worker")
 def row_offline_when_served(test):
     driver = test.driver
     load_page(driver)
@@ -202,6 +207,8 @@ def worker_state(driver, seconds=120):
         })().catch((e) => done("failed: " + e));""", seconds)
 
 
+@page_row("the test's own wait sees a worker activated late as served, and fails on one that "
+          "never is")
 def row_waits_for_a_late_worker(test):
     # The rows' wait for the worker, on a server that sends a file the
     # worker keeps a second late (it is waited for), and on one that
@@ -219,6 +226,7 @@ def row_waits_for_a_late_worker(test):
         test.assertNotRegex(server.asked(), r"answered /favicon\.svg")
 
 
+@page_row("served, a new build takes the old one's place; other files and copies are left alone")
 def row_new_build_when_served(test):
     driver = test.driver
     source = pathlib.Path(ARGS.page).resolve().parent

@@ -14,7 +14,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import web_cost
-from common import (ARGS, BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, CONTROL_SHIFT_D, TYPO_LINE,
+from common import (page_row, ARGS, BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, CONTROL_SHIFT_D, TYPO_LINE,
     contrast, cursor_style, has_ended, load_page, page_screen, page_url, pasted, press,
     screen_text, terminal_screen, text_box, typed, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
@@ -84,6 +84,7 @@ def transcript_cases():
     return cases
 
 
+@page_row("Home, Ctrl-Alt-D, a composition, markup as typed, CR line ends, two-byte characters")
 def row_keys_a_terminal_does_otherwise(test):
     driver = test.driver
     load_page(driver)
@@ -143,6 +144,7 @@ def row_keys_a_terminal_does_otherwise(test):
     test.assertEqual(screen_text(driver).count(TYPO_LINE), 4000)
 
 
+@page_row("Backspace past a terminal's 4,095 bytes erases what is shown")
 def row_erased_past_a_terminals_line(test):
     # A terminal keeps 4,095 bytes of a line, echoes the rest and drops it:
     # Backspace then erases from the 4,095th byte, while its echo takes the
@@ -164,6 +166,7 @@ def row_erased_past_a_terminals_line(test):
                      "the terminal no longer hands over 17")
 
 
+@page_row("a stray Enter keeps the report on the screen")
 def row_stray_enter(test):
     driver = test.driver
     load_page(driver)
