@@ -11,8 +11,9 @@
 set -eu
 work=$3
 rm -rf "$work"
-mkdir -p "$work/bin" "$work/repo/bench" "$work/repo/build-bench"
+mkdir -p "$work/bin" "$work/repo/bench" "$work/repo/build-bench" "$work/repo/tests"
 cp "$1" "$work/repo/bench/run"
+cp "$(dirname "$0")/quietly.sh" "$work/repo/tests/"
 cp "$2" "$work/report"
 
 stand_in() {
@@ -50,7 +51,7 @@ failures=0
 # Each row: what fails | bench/run's status | what it must say (on either
 # stream), ";" between the parts.
 table="nothing|0|instructions;1000;1.000;peak resident (KiB);1500
-cmake|1|error: 'report' was not declared in this scope;bench/run: failed while building bench
+cmake|2|error: 'report' was not declared in this scope;bench/run: failed while building bench (status 2)
 valgrind|1|the 'impossible' happened;bench/run: failed while counting bench's instructions (valgrind)
 no-count|1|valgrind gave no count;bench/run: failed while counting
 time|1|cannot run;Permission denied;bench/run: failed while measuring bench's peak memory (time)
