@@ -11,11 +11,12 @@
     if (keys === null || cursor === null) {
         return;
     }
-    const early = { lines: [], echo: document.createElement("span"), taken: false };
-    early.echo.className = "typed-early";
-    cursor.before(early.echo);
+    const early = { lines: [], taken: false };
+    const echo = document.createElement("span");
+    echo.className = "typed-early"; // screen.js takes it away
+    cursor.before(echo);
     const show = () => {
-        early.echo.textContent = early.lines.join("") + keys.value;
+        echo.textContent = early.lines.join("") + keys.value;
     };
     keys.addEventListener("keydown", (event) => {
         if (early.taken || event.isComposing || event.key !== "Enter") {

@@ -8,7 +8,8 @@ import pathlib
 from selenium.webdriver.common.by import By
 
 import engines
-from common import (page_row, ARGS, TYPO_LINE, WAIT_LIMIT, emulated, has_ended, load_page, pasted, press,
+from common import page_row
+from common import (ARGS, TYPO_LINE, WAIT_LIMIT, emulated, has_ended, load_page, pasted, press,
     typed)
 from common import DAILY_DEMAND, FIRST_PROMPT, GAS_RATE, HEADING, NOT_A_NUMBER, SECOND_PROMPT
 

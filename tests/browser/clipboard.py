@@ -8,7 +8,8 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from common import (page_row, BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, chord, click_at, clipboard,
+from common import page_row
+from common import (BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, chord, click_at, clipboard,
     cursor_style, has_ended, load_page, pasted, press, screen_text, set_clipboard, text_box, typed,
     wait_until)
 from common import DAILY_DEMAND, FIRST_PROMPT, GAS_RATE, HEADING, REPORT, SECOND_PROMPT

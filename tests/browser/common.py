@@ -385,7 +385,7 @@ def mark_blink(driver):
     driver.execute_script(MARK_BLINK)
 
 
-def wait_for_blink(driver, failure, seconds=60):
+def wait_for_blink(driver, failure, seconds=WAIT_LIMIT):
     """Waits until the cursor blinks again since it was marked (the page
     starts a new blink, later on a busy machine); its length in ms."""
     blink = []

@@ -12,7 +12,8 @@ from selenium.webdriver.common.by import By
 
 import engines
 import web_cost
-from common import (page_row, ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended,
+from common import page_row
+from common import (ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended,
     load_page, mark_blink, page_url, pasted, press, screen_text, terminal_screen, typed,
     wait_for_blink, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
@@ -282,7 +283,8 @@ def row_keys_before_the_script(test):
                 "the field does not have the focus")
             press(driver, before)
             test.assertTrue(screen_text(driver).endswith(FIRST_PROMPT + shown),
-                            f"{before}: not echoed before the script: {screen_text(driver)[-60:]!r}")
+                            f"{before}: not echoed before the script: "
+                            f"{screen_text(driver)[-60:]!r}")
             test.assertFalse(driver.execute_script("return window.vesprandelEarly.taken"))
             driver.execute_script(RUN_HELD_SCRIPT)
             web_cost.wait_for_prompt(driver)

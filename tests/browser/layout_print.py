@@ -13,7 +13,8 @@ import time
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from common import (page_row, ARGS, RUNNING_BLINKS, chord, contrast, cursor_style, emulated, in_view,
+from common import page_row
+from common import (ARGS, RUNNING_BLINKS, chord, contrast, cursor_style, emulated, in_view,
     load_page, luminance, mark_blink, next_frame, page_screen, pasted, press, rgb, screen_text,
     text_box, typed, wait_for_blink, wait_until)
 from common import WAIT_LIMIT

@@ -20,7 +20,8 @@ import urllib.request
 from selenium.webdriver.common.by import By
 
 import web_cost
-from common import (page_row, ARGS, PAGE_FILES, has_ended, load_page, next_frame, page_url, press,
+from common import page_row
+from common import (ARGS, PAGE_FILES, has_ended, load_page, next_frame, page_url, press,
     screen_text, typed, wait_until)
 from common import GAS_RATE
 

@@ -14,7 +14,8 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import web_cost
-from common import (page_row, ARGS, BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, CONTROL_SHIFT_D, TYPO_LINE,
+from common import page_row
+from common import (ARGS, BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, CONTROL_SHIFT_D, TYPO_LINE,
     contrast, cursor_style, has_ended, load_page, page_screen, page_url, pasted, press,
     screen_text, terminal_screen, text_box, typed, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
