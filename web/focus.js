@@ -47,6 +47,12 @@ keys.addEventListener("focus", () => {
     rouse();
 });
 keys.addEventListener("blur", () => terminalScreen.focused(false));
+// The field may have had the focus before this script ran (its autofocus,
+// when the script comes late or the machine is busy): its focus event has
+// gone by, and the screen shows the focus from the start all the same.
+if (document.activeElement === keys && document.hasFocus()) {
+    terminalScreen.focused(true);
+}
 
 // A click anywhere but on a button gives the keys back (keys.js); a drag,
 // or a double click on a word, keeps what it has selected.

@@ -389,9 +389,25 @@ def wait_for_blink(driver, failure, seconds=WAIT_LIMIT):
     """Waits until the cursor blinks again since it was marked (the page
     starts a new blink, later on a busy machine); its length in ms."""
     blink = []
-    wait_until(lambda: blink.append(driver.execute_script(BLINK_AGAIN)) or blink[-1],
-               failure, seconds)
+    try:
+        wait_until(lambda: blink.append(driver.execute_script(BLINK_AGAIN)) or blink[-1],
+                   failure, seconds)
+    except AssertionError:
+        raise AssertionError(f"{failure}: {driver.execute_script(CURSOR_STATE)}") from None
     return blink[-1]
+
+
+# What the cursor's blinking is, for a failure's message.
+CURSOR_STATE = """
+    const cursor = document.querySelector('#screen .cursor');
+    const keys = document.getElementById('keys');
+    return {animations: cursor.getAnimations().map((a) => [a.animationName, a.playState,
+                a === window.vesprandelBlinkBefore ? 'marked' : 'new']),
+            marked: window.vesprandelBlinkBefore ? [window.vesprandelBlinkBefore.animationName,
+                window.vesprandelBlinkBefore.playState] : null,
+            cursor: cursor.className, screen: document.getElementById('screen').className,
+            field: [keys.className, keys.readOnly, document.activeElement === keys],
+            name: getComputedStyle(cursor).animationName, hasFocus: document.hasFocus()};"""
 
 
 def cursor_style(driver):

@@ -13,8 +13,8 @@ from selenium.webdriver.common.by import By
 import engines
 import web_cost
 from common import page_row
-from common import (ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at, has_ended,
-    load_page, mark_blink, page_url, pasted, press, screen_text, terminal_screen, typed,
+from common import (ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at, cursor_style,
+    has_ended, load_page, mark_blink, page_url, pasted, press, screen_text, terminal_screen, typed,
     wait_for_blink, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
 
@@ -286,8 +286,14 @@ def row_keys_before_the_script(test):
                             f"{before}: not echoed before the script: "
                             f"{screen_text(driver)[-60:]!r}")
             test.assertFalse(driver.execute_script("return window.vesprandelEarly.taken"))
+            mark_blink(driver)
             driver.execute_script(RUN_HELD_SCRIPT)
             web_cost.wait_for_prompt(driver)
+            if after:
+                # The field has had the focus all along: the cursor is a
+                # focused one, solid and blinking, once the script runs.
+                wait_for_blink(driver, f"{before}: the cursor is not a focused one: "
+                               f"{cursor_style(driver)}")
             press(driver, after)
             wait_until(lambda: has_ended(driver), f"{before}: the run did not end")
             test.assertEqual(screen_text(driver), terminal, before)
