@@ -186,30 +186,47 @@ def worker_state(driver, seconds=120):
     (only a worker that hangs takes two minutes; on two busy cores WebKit's
     took over ten seconds): the state it is in then, and where it is not
     activated, each of the registration's workers. Asked again and again,
-    not told by its events: a worker of WebKit's was once seen installing
-    after the page had it ready."""
-    driver.set_script_timeout(seconds + 15)
-    return driver.execute_async_script("""
-        const done = arguments[1];
-        const deadline = performance.now() + arguments[0] * 1000;
-        const of = (worker) => worker ? worker.state : "none";
-        (async function check() {
-            // None until the page has registered its worker.
-            const r = await navigator.serviceWorker.getRegistration();
-            const state = r ? of(r.active) : "not registered";
-            if (state === "activated") {
-                done(state);
-            } else if (state === "redundant" || performance.now() > deadline) {
-                done(r ? `${state} (installing: ${of(r.installing)}, waiting: ${of(r.waiting)})`
-                     : state);
-            } else {
-                setTimeout(check, 20);
-            }
-        })().catch((e) => done("failed: " + e));""", seconds)
+    not told by its events.
+
+    An active worker is activating or activated: one said to be installing
+    (WebKit's, once, on two busy cores, for the whole two minutes) is taken
+    for the page's stale view of it, and a page loaded afresh asks anew."""
+    deadline = time.monotonic() + seconds
+    while True:
+        left = max(deadline - time.monotonic(), 0)
+        driver.set_script_timeout(left + 15)
+        state = driver.execute_async_script(WORKER_STATE, left)
+        if not state.startswith("stale ") or left == 0:
+            return state
+        load_page(driver, driver.execute_script("return location.href"))
+
+
+# The page's worker once activated, redundant, seen stale (above), or as it
+# is when the time has passed (arguments[0], in seconds).
+WORKER_STATE = """
+    const done = arguments[1];
+    const deadline = performance.now() + arguments[0] * 1000;
+    const of = (worker) => worker ? worker.state : "none";
+    (async function check() {
+        // None until the page has registered its worker.
+        const r = await navigator.serviceWorker.getRegistration();
+        const state = r ? of(r.active) : "not registered";
+        const told = r ? `${state} (installing: ${of(r.installing)}, waiting: ${of(r.waiting)})`
+                       : state;
+        if (state === "activated") {
+            done(state);
+        } else if (state === "installing" || state === "installed") {
+            done("stale " + told);
+        } else if (state === "redundant" || performance.now() > deadline) {
+            done(told);
+        } else {
+            setTimeout(check, 20);
+        }
+    })().catch((e) => done("failed: " + e));"""
 
 
 @page_row("the test's own wait sees a worker activated late as served, and fails on one that "
-          "never is")
+          "never is; a stale view of it is asked again")
 def row_waits_for_a_late_worker(test):
     # The rows' wait for the worker, on a server that sends a file the
     # worker keeps a second late (it is waited for), and on one that
@@ -225,6 +242,21 @@ def row_waits_for_a_late_worker(test):
                          "none (installing: installing, waiting: none)")
         test.assertRegex(server.asked(), r"asked for /favicon\.svg")
         test.assertNotRegex(server.asked(), r"answered /favicon\.svg")
+    # A page whose view of its active worker is stale (its state said to be
+    # installing) asks again from a fresh load, and sees it activated.
+    with served(page) as server:
+        load_page(test.driver, server.origin + "index.html")
+        test.driver.execute_script(STALE_VIEW)
+        test.assertEqual(worker_state(test.driver), "activated", server.asked())
+        test.assertFalse(test.driver.execute_script("return 'staleView' in window"),
+                         "the page was not loaded afresh")
+
+
+# An active worker, as a page with a stale view of it tells of it.
+STALE_VIEW = """
+    window.staleView = true;
+    navigator.serviceWorker.getRegistration = () =>
+        Promise.resolve({active: {state: "installing"}, installing: null, waiting: null});"""
 
 
 @page_row("served, a new build takes the old one's place; other files and copies are left alone")
