@@ -30,9 +30,29 @@ foreach(component Program Texts Shortcut)
 endforeach()
 get_filename_component(zip_folder "${CPACK_TEMPORARY_DIRECTORY}" NAME)
 set(installer "${CPACK_PACKAGE_DIRECTORY}/${zip_folder}.msi")
+# The texts' files, each that packaging/shipped.txt lists for Windows but
+# the program (whose own component is in the .wxs), the first the key of
+# their component.
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/shipped.cmake")
+vesprandel_shipped(windows shipped)
+set(texts "")
+set(key " KeyPath=\"yes\"")
+foreach(item IN LISTS shipped)
+  vesprandel_shipped_fields(${item})
+  if(NOT FROM STREQUAL "program")
+    string(APPEND texts "            <File Id=\"${PLACE}\" Name=\"${PLACE}\" \
+Source=\"$(var.Staged)/${PLACE}\"${key}/>\n")
+    set(key "")
+  endif()
+endforeach()
+string(STRIP "${texts}" texts)
+file(READ "${CMAKE_CURRENT_LIST_DIR}/windows-installer.wxs" wxs)
+string(REPLACE "@TEXTS@" "            ${texts}" wxs "${wxs}")
+set(source "${CPACK_PACKAGE_DIRECTORY}/windows-installer.wxs")
+file(WRITE "${source}" "${wxs}")
 # wixl takes a file's path as relative to the .wxs (and no absolute one).
-file(RELATIVE_PATH staged "${CMAKE_CURRENT_LIST_DIR}" "${CPACK_TEMPORARY_DIRECTORY}")
-file(RELATIVE_PATH icon "${CMAKE_CURRENT_LIST_DIR}" "${VESPRANDEL_ICON}")
+file(RELATIVE_PATH staged "${CPACK_PACKAGE_DIRECTORY}" "${CPACK_TEMPORARY_DIRECTORY}")
+file(RELATIVE_PATH icon "${CPACK_PACKAGE_DIRECTORY}" "${VESPRANDEL_ICON}")
 # wixl stamps the installer with the time, draws its package code at
 # random, and dates each file by its own: so every staged file is dated,
 # and wixl told the time, by the last commit (SOURCE_DATE_EPOCH, as cpack
@@ -46,7 +66,7 @@ execute_process(
     -D Version=${CPACK_PACKAGE_VERSION} -D ProductCode=${product_code} -D UpgradeCode=${UPGRADE_CODE}
     -D "Description=${VESPRANDEL_DESCRIPTION}" -D Homepage=${VESPRANDEL_HOMEPAGE}
     -D "Staged=${staged}" -D "Icon=${icon}" ${defines}
-    "${CMAKE_CURRENT_LIST_DIR}/windows-installer.wxs"
+    "${source}"
   COMMAND_ERROR_IS_FATAL ANY)
 # wixl leaves the File table's versions empty: the program's is its
 # version resource's, by which Windows Installer decides whether to

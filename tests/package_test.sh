@@ -28,6 +28,8 @@ small() {
     fi
 }
 
+# A zip of one folder, unpacked, which holds what packaging/shipped.txt
+# lists for its package.
 unzip_one() {
     # shellcheck disable=SC2086 # the name is a pattern
     zip=$(ls "$build"/$1)
@@ -35,7 +37,8 @@ unzip_one() {
     (cd "$work" && cmake -E tar xf "$zip")
     folder=$(ls -d "$work"/vesprandel-*)
     ls -l "$zip"
-    cmake -E tar tf "$zip"
+    cmake -E tar tf "$zip" | sed -n 's|^[^/]*/\(.*[^/]\)$|\1|p' |
+        sh "$(dirname "$0")/holds_shipped.sh" "$2" "$zip"
 }
 
 case $kind in
@@ -45,6 +48,8 @@ deb)
     shift 2
     deb=$(ls "$build"/vesprandel_*_"$architecture".deb)
     small "$deb"
+    dpkg-deb --contents "$deb" | awk '$1 ~ /^-/ { sub(/^\.\//, "", $6); print $6 }' |
+        sh "$(dirname "$0")/holds_shipped.sh" deb "$deb"
     dpkg-deb -x "$deb" "$work/root"
     # The fields apt shows a user; the version as the changelog gives it.
     field() {
@@ -105,20 +110,23 @@ deb)
 windows)
     expected=$1
     wine=$2
-    unzip_one 'vesprandel-*-windows-x86_64.zip'
+    unzip_one 'vesprandel-*-windows-x86_64.zip' windows
     small "$(ls "$build"/vesprandel-*-windows-x86_64.msi)" "${VESPRANDEL_INSTALLER_LIMIT:-}"
-    # Every line of the README ends in CR LF, as Notepad wants.
-    for text in README LICENSE THIRD_PARTY_NOTICES; do
-        test -s "$folder/$text.txt"
-        awk '!/\r$/ { bad = 1 } END { exit bad }' "$folder/$text.txt"
-    done
+    # Every line of each text the list makes CR LF ends so, as Notepad wants.
+    sed 's/#.*//' "$(dirname "$0")/../packaging/shipped.txt" |
+        awk '$1 == "windows" && $4 == "crlf" { print $2 }' >"$work/crlf"
+    while read -r text; do
+        test -s "$folder/$text"
+        awk '!/\r$/ { bad = 1 } END { exit bad }' "$folder/$text" ||
+            { echo "$text: a line not ended in CR LF"; exit 1; }
+    done <"$work/crlf"
     (cd "$folder" && printf '10\r\n3\r\n' | "$wine" ./vesprandel.exe) >"$work/got"
     sed 's/$/\r/' "$expected" | cmp - "$work/got"
     ;;
 web)
     python=$1
     shift
-    unzip_one 'vesprandel-*-web.zip'
+    unzip_one 'vesprandel-*-web.zip' web
     "$python" "$@" --page "$folder/index.html" Page.test_ten_and_three \
         Page.test_no_request_but_the_pages_own_files_and_no_error
     ;;

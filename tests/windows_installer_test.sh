@@ -59,9 +59,17 @@ install() {
 }
 
 # 1. Installed: the files, the shortcut, one entry.
+# The installer's File table, and what it installs, are what
+# packaging/shipped.txt lists for Windows.
+table File | cut -f3 | sed 's/.*|//' |
+    sh "$source/tests/holds_shipped.sh" windows "the installer's File table" ||
+    fail "the installer's files are not the list's (above)"
 install "$msi"
-for name in vesprandel.exe README.txt LICENSE.txt THIRD_PARTY_NOTICES.txt; do
-    test -s "$folder/$name" || fail "no $name in Program Files\\Vesprandel"
+(cd "$folder" && find . -type f | sed 's|^\./||') |
+    sh "$source/tests/holds_shipped.sh" windows "Program Files\\Vesprandel" ||
+    fail "what the installer put in place is not the list's (above)"
+for name in "$folder"/*; do
+    test -s "$name" || fail "$name is empty"
 done
 shortcut=$(shortcut)
 test -s "$shortcut" || fail "no Start-menu shortcut"

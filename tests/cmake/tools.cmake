@@ -63,6 +63,16 @@ if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/deb_build_log_check_test.sh
       ${CMAKE_CURRENT_BINARY_DIR}/deb_build_log)
   set_tests_properties(deb_build_log_sees_a_difference PROPERTIES LABELS unit)
+  # docs/packages.md's table names what packaging/shipped.txt lists for
+  # each package; and that check sees a file left out, one too many, and
+  # a row that holds "the same" as another kind of package.
+  add_test(NAME shipped_docs
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shipped_docs_test.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(shipped_docs PROPERTIES LABELS unit)
+  add_test(NAME shipped_docs_sees_a_difference
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/shipped_docs_check_test.sh ${PROJECT_SOURCE_DIR}
+      ${CMAKE_CURRENT_BINARY_DIR}/shipped_docs_check)
+  set_tests_properties(shipped_docs_sees_a_difference PROPERTIES LABELS unit)
   # Every link of the documents resolves, to a file and a heading.
   add_test(NAME doc_links COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/doc_links_test.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(doc_links PROPERTIES LABELS unit)

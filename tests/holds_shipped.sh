@@ -1,0 +1,26 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 the Vesprandel authors
+# SPDX-License-Identifier: MIT
+# Whether a package holds what packaging/shipped.txt lists for it, no more
+# and no less: the files it holds, a path a line on standard input (a
+# .deb's from its root, a zip's inside its folder), against the list's
+# places (a .deb's under /usr, as Debian installs). Says what differs.
+#   holds_shipped.sh PACKAGE WHAT <HELD
+set -eu
+list=$(dirname "$0")/../packaging/shipped.txt
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+sed 's/#.*//' "$list" | awk -v package="$1" '$1 == package { print $2 }' |
+    sed -e 's|^BINDIR/|usr/bin/|' -e 's|^MANDIR/|usr/share/man/|' \
+        -e 's|^DOCDIR/|usr/share/doc/vesprandel/|' | LC_ALL=C sort >"$work/listed"
+LC_ALL=C sort >"$work/held"
+if [ ! -s "$work/listed" ]; then
+    echo "packaging/shipped.txt lists nothing for $1"
+    exit 1
+fi
+if ! cmp -s "$work/listed" "$work/held"; then
+    echo "$2 does not hold what packaging/shipped.txt lists for $1 (-: listed, not held; +: held, not listed):"
+    diff "$work/listed" "$work/held" | sed -n 's/^< /- /p; s/^> /+ /p'
+    exit 1
+fi
+echo "$2 holds what packaging/shipped.txt lists for $1"
