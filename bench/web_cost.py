@@ -42,7 +42,8 @@ import urllib.parse
 
 # The browsers, started as the browser tests start them.
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "browser"))
-from engines import BidiFirefox, short_tmpdir, start_chromium, start_webkit  # noqa: E402
+from engines import (WAIT_LIMIT, BidiFirefox, short_tmpdir, start_chromium,  # noqa: E402
+    start_webkit, wait_for_prompt, wait_until)
 
 COSTS_MD = pathlib.Path(__file__).resolve().parent.parent / "docs" / "costs.md"
 ENGINES = ("chromium", "firefox", "webkit")
@@ -403,11 +404,8 @@ def rest_work(driver, page, seconds=20, windows=3):
     many seconds of the page at rest, its cursor still, and of a blank
     page's (medians of a few windows)."""
     fresh_page(driver, page)
-    deadline = time.monotonic() + 60
-    while driver.execute_script(RUNNING_BLINKS):
-        if time.monotonic() > deadline:
-            raise AssertionError("the cursor still blinks a minute after the page's start")
-        time.sleep(0.5)
+    wait_until(lambda: driver.execute_script(RUNNING_BLINKS) == 0,
+               "the cursor still blinks a minute after the page's start", WAIT_LIMIT)
     time.sleep(1)
     ours = work_over(driver, seconds, windows)
     with blank_page() as blank:
@@ -415,20 +413,6 @@ def rest_work(driver, page, seconds=20, windows=3):
         time.sleep(2)
         theirs = work_over(driver, seconds, windows)
     return ours, theirs
-
-
-# The screen's text once the dialogue has started (the build's first
-# screen is busy till then), or "".
-STARTED_SCREEN = ("const s = document.getElementById('screen');"
-                  "return s && !s.hasAttribute('aria-busy') ? s.textContent : ''")
-
-
-def wait_for_prompt(driver):
-    deadline = time.monotonic() + 60  # only a hang takes so long
-    while "How many apartments:" not in driver.execute_script(STARTED_SCREEN):
-        if time.monotonic() > deadline:
-            raise AssertionError("the page never showed the first prompt")
-        time.sleep(0.01)
 
 
 def start_engine(args):

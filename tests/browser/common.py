@@ -21,6 +21,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import engines
+from engines import WAIT_LIMIT, wait_for_prompt, wait_until
 import web_cost  # the page's costs, measured as the benchmark does
 
 
@@ -312,7 +313,7 @@ def chord(driver, key, *modifiers):
 
 def page_screen(driver, steps):
     driver.get(page_url())
-    web_cost.wait_for_prompt(driver)
+    wait_for_prompt(driver)
     press(driver, steps)
     for _ in range(2):
         if has_ended(driver):
@@ -342,18 +343,6 @@ def page_row(name, devtools=None, **lacking):
         PAGE_ROWS.append((name, row, not_in))
         return row
     return register
-
-
-# A wait's limit: one only a hang reaches, however busy the machine.
-WAIT_LIMIT = 60
-
-
-def wait_until(condition, failure, seconds=WAIT_LIMIT):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError(failure)
-        time.sleep(0.01)
 
 
 def next_frame(driver):
@@ -474,7 +463,7 @@ class emulated:
 
 def load_page(driver, url=None):
     driver.get(url or page_url())
-    web_cost.wait_for_prompt(driver)
+    wait_for_prompt(driver)
 
 
 def clipboard(driver):

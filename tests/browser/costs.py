@@ -12,10 +12,11 @@ from selenium.webdriver.common.by import By
 
 import engines
 import web_cost
+from engines import STARTED_SCREEN
 from common import page_row
-from common import (ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at, cursor_style,
-    has_ended, load_page, mark_blink, page_url, pasted, press, screen_text, terminal_screen, typed,
-    wait_for_blink, wait_until)
+from common import (ARGS, BACKSPACE, CONTROL_D, RUNNING_BLINKS, TYPO_LINE, click_at,
+    cursor_style, has_ended, load_page, mark_blink, page_url, pasted, press, screen_text,
+    terminal_screen, typed, wait_for_blink, wait_for_prompt, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
 
 
@@ -288,7 +289,7 @@ def row_keys_before_the_script(test):
             test.assertFalse(driver.execute_script("return window.vesprandelEarly.taken"))
             mark_blink(driver)
             driver.execute_script(RUN_HELD_SCRIPT)
-            web_cost.wait_for_prompt(driver)
+            wait_for_prompt(driver)
             if after:
                 # The field has had the focus all along: the cursor is a
                 # focused one, solid and blinking, once the script runs.
@@ -314,10 +315,10 @@ def row_keys_before_the_module(test):
         press(driver, [typed("abc\n12"), BACKSPACE, typed("0\n3")])
         shown = driver.execute_script(LINES_TEXT)
         test.assertEqual(shown[-3:], [FIRST_PROMPT + "abc", "10", "3"])
-        test.assertEqual(driver.execute_script(web_cost.STARTED_SCREEN), "",
+        test.assertEqual(driver.execute_script(STARTED_SCREEN), "",
                          "started before its module")
         driver.execute_script("window.__compileModule()")
-        web_cost.wait_for_prompt(driver)
+        wait_for_prompt(driver)
     shown = driver.execute_script(LINES_TEXT)
     test.assertEqual(shown[-4:], [FIRST_PROMPT + "abc", "10", TYPO_LINE,
                                   FIRST_PROMPT + SECOND_PROMPT + "3"])

@@ -12,6 +12,7 @@ import pathlib
 import shutil
 import subprocess
 import tempfile
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -200,3 +201,29 @@ def start_webkit(minibrowser, webkitdriver, width=1000, height=800):
     driver = webdriver.WebKitGTK(executable_path=webkitdriver, options=options)
     driver.set_window_size(width, height)
     return driver
+
+
+# A wait's limit: one only a hang reaches, however busy the machine.
+WAIT_LIMIT = 60
+
+
+def wait_until(condition, failure, seconds=WAIT_LIMIT):
+    """Waits until the condition holds, or fails saying so once the limit
+    has passed."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(failure)
+        time.sleep(0.01)
+
+
+# The screen's text once the dialogue has started (the build's first
+# screen is busy till then), or "".
+STARTED_SCREEN = ("const s = document.getElementById('screen');"
+                  "return s && !s.hasAttribute('aria-busy') ? s.textContent : ''")
+
+
+def wait_for_prompt(driver):
+    """Waits until the page's dialogue has started and asks its first question."""
+    wait_until(lambda: "How many apartments:" in driver.execute_script(STARTED_SCREEN),
+               "the page never showed the first prompt")

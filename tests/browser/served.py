@@ -22,7 +22,7 @@ from selenium.webdriver.common.by import By
 import web_cost
 from common import page_row
 from common import (ARGS, PAGE_FILES, has_ended, load_page, next_frame, page_url, press,
-    screen_text, typed, wait_until)
+    screen_text, typed, wait_for_prompt, wait_until)
 from common import GAS_RATE
 
 
@@ -76,7 +76,7 @@ def row_index_html_alone(test):
     with tempfile.TemporaryDirectory() as folder:
         shutil.copy(source / "index.html", folder)
         driver.get((pathlib.Path(folder) / "index.html").as_uri())
-        web_cost.wait_for_prompt(driver)
+        wait_for_prompt(driver)
         press(driver, [typed("10\n"), typed("3\n")])
         test.assertIn(GAS_RATE, screen_text(driver))
         test.assertIn("monospace", driver.find_element(By.ID, "screen")
@@ -395,7 +395,7 @@ class ServedFiles:
                     self.driver.get_log("performance")
                     self.driver.get_log("browser")
                     self.driver.get(url)
-                    web_cost.wait_for_prompt(self.driver)
+                    wait_for_prompt(self.driver)
                     press(self.driver, [typed("10\n"), typed("3\n")])
                     self.assertIn("190.399994", screen_text(self.driver))
                     log = web_cost.network_log(self.driver)

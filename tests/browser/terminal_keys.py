@@ -13,11 +13,10 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-import web_cost
 from common import page_row
 from common import (ARGS, BACKSPACE, CONTROL_D, CONTROL_J, CONTROL_M, CONTROL_SHIFT_D, TYPO_LINE,
     contrast, cursor_style, has_ended, load_page, page_screen, page_url, pasted, press,
-    screen_text, terminal_screen, text_box, typed, wait_until)
+    screen_text, terminal_screen, text_box, typed, wait_for_prompt, wait_until)
 from common import FIRST_PROMPT, GAS_RATE, SECOND_PROMPT
 
 
@@ -270,7 +269,7 @@ class TerminalKeys:
 
     def test_page_is_ready_for_keys(self):
         self.driver.get(page_url())
-        web_cost.wait_for_prompt(self.driver)
+        wait_for_prompt(self.driver)
         wait_until(lambda: self.driver.switch_to.active_element.get_attribute("id") == "keys",
                    "the keys never had the focus")
         screen = self.driver.find_element(By.ID, "screen")
