@@ -188,21 +188,32 @@ def worker_state(driver, seconds=120):
     activated, each of the registration's workers. Asked again and again,
     not told by its events.
 
-    An active worker is activating or activated: one said to be installing
-    (WebKit's, once, on two busy cores, for the whole two minutes) is taken
-    for the page's stale view of it, and a page loaded afresh asks anew."""
+    A page's view of its worker may stay as it was when the page loaded:
+    on two busy cores, WebKit's said "installing" (of the active worker,
+    which is activating or activated) or "activating" for the whole two
+    minutes, most often after a load while the worker was being installed.
+    So the wait looks again from a fresh load of the page every few seconds
+    (FRESH_LOOK), and at once where the state it is told cannot be."""
     deadline = time.monotonic() + seconds
     while True:
-        left = max(deadline - time.monotonic(), 0)
-        driver.set_script_timeout(left + 15)
-        state = driver.execute_async_script(WORKER_STATE, left)
-        if not state.startswith("stale ") or left == 0:
+        look = min(max(deadline - time.monotonic(), 0), FRESH_LOOK)
+        driver.set_script_timeout(look + 15)
+        state = driver.execute_async_script(WORKER_STATE, look)
+        if state == "activated" or state.startswith(("redundant", "failed")) or \
+                time.monotonic() >= deadline:
             return state
         load_page(driver, driver.execute_script("return location.href"))
 
 
-# The page's worker once activated, redundant, seen stale (above), or as it
-# is when the time has passed (arguments[0], in seconds).
+# How long the wait looks at one page's view of its worker before it looks
+# from a fresh load (how often it looks afresh, not a limit: the wait's is
+# its own).
+FRESH_LOOK = 5
+
+
+# The page's worker once activated, redundant, seen in a state it cannot
+# be in (above), or as it is when the time has passed (arguments[0], in
+# seconds).
 WORKER_STATE = """
     const done = arguments[1];
     const deadline = performance.now() + arguments[0] * 1000;
@@ -242,21 +253,25 @@ def row_waits_for_a_late_worker(test):
                          "none (installing: installing, waiting: none)")
         test.assertRegex(server.asked(), r"asked for /favicon\.svg")
         test.assertNotRegex(server.asked(), r"answered /favicon\.svg")
-    # A page whose view of its active worker is stale (its state said to be
-    # installing) asks again from a fresh load, and sees it activated.
-    with served(page) as server:
-        load_page(test.driver, server.origin + "index.html")
-        test.driver.execute_script(STALE_VIEW)
-        test.assertEqual(worker_state(test.driver), "activated", server.asked())
-        test.assertFalse(test.driver.execute_script("return 'staleView' in window"),
-                         "the page was not loaded afresh")
+    # A page whose view of its active worker is stale, in a state it cannot
+    # be in or in one it can, looks again from a fresh load, and sees it
+    # activated.
+    for stale in ("installing", "activating"):
+        with served(page) as server:
+            load_page(test.driver, server.origin + "index.html")
+            test.driver.execute_script(STALE_VIEW, stale)
+            test.assertEqual(worker_state(test.driver), "activated", server.asked())
+            test.assertFalse(test.driver.execute_script("return 'staleView' in window"),
+                             f"seen {stale}, the page was not loaded afresh")
 
 
-# An active worker, as a page with a stale view of it tells of it.
+# An active worker, as a page with a stale view of it tells of it: in the
+# state given, for good.
 STALE_VIEW = """
     window.staleView = true;
+    const state = arguments[0];
     navigator.serviceWorker.getRegistration = () =>
-        Promise.resolve({active: {state: "installing"}, installing: null, waiting: null});"""
+        Promise.resolve({active: {state}, installing: null, waiting: null});"""
 
 
 @page_row("served, a new build takes the old one's place; other files and copies are left alone")
