@@ -31,6 +31,7 @@ from common import ARGS, PAGE_ROWS, start_browser  # noqa: E402
 # and the rows run in this order of the modules.
 import costs  # noqa: E402,F401
 from terminal_keys import TerminalKeys  # noqa: E402
+import scrolling  # noqa: E402,F401
 from layout_print import LayoutAndPrint  # noqa: E402
 import clipboard  # noqa: E402,F401
 from served import ServedFiles  # noqa: E402
