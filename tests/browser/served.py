@@ -186,34 +186,41 @@ def worker_state(driver, seconds=120):
     (only a worker that hangs takes two minutes; on two busy cores WebKit's
     took over ten seconds): the state it is in then, and where it is not
     activated, each of the registration's workers. Asked again and again,
-    not told by its events.
+    not told by its events, and from a fresh load every few seconds (see
+    fresh_looks)."""
+    return fresh_looks(driver, WORKER_STATE, seconds)
+
+
+def fresh_looks(driver, script, seconds):
+    """Runs a wait in the page (script, given how long it may look, in
+    seconds: it gives [whether it is over, what it saw]) again from a fresh
+    load of the page every few seconds (FRESH_LOOK), until it is over or
+    the time has passed: what it saw last.
 
     A page's view of its worker may stay as it was when the page loaded:
     on two busy cores, WebKit's said "installing" (of the active worker,
-    which is activating or activated) or "activating" for the whole two
-    minutes, most often after a load while the worker was being installed.
-    So the wait looks again from a fresh load of the page every few seconds
-    (FRESH_LOOK), and at once where the state it is told cannot be."""
+    which is activating or activated) or "activating" for two minutes, most
+    often after a load while the worker was being installed, and once a new
+    build's worker never took the old one's place; a page loaded afresh
+    sees it done."""
     deadline = time.monotonic() + seconds
     while True:
         look = min(max(deadline - time.monotonic(), 0), FRESH_LOOK)
         driver.set_script_timeout(look + 15)
-        state = driver.execute_async_script(WORKER_STATE, look)
-        if state == "activated" or state.startswith(("redundant", "failed")) or \
-                time.monotonic() >= deadline:
-            return state
+        over, seen = driver.execute_async_script(script, look)
+        if over or time.monotonic() >= deadline:
+            return seen
         load_page(driver, driver.execute_script("return location.href"))
 
 
-# How long the wait looks at one page's view of its worker before it looks
-# from a fresh load (how often it looks afresh, not a limit: the wait's is
-# its own).
+# How long a wait looks in one page before it looks from a fresh load (how
+# often it looks afresh, not a limit: the wait's is its own).
 FRESH_LOOK = 5
 
 
-# The page's worker once activated, redundant, seen in a state it cannot
-# be in (above), or as it is when the time has passed (arguments[0], in
-# seconds).
+# The page's worker once activated or redundant; seen in a state it cannot
+# be in (above), at once; or as it is when the time has passed
+# (arguments[0], in seconds).
 WORKER_STATE = """
     const done = arguments[1];
     const deadline = performance.now() + arguments[0] * 1000;
@@ -224,16 +231,15 @@ WORKER_STATE = """
         const state = r ? of(r.active) : "not registered";
         const told = r ? `${state} (installing: ${of(r.installing)}, waiting: ${of(r.waiting)})`
                        : state;
-        if (state === "activated") {
-            done(state);
-        } else if (state === "installing" || state === "installed") {
-            done("stale " + told);
-        } else if (state === "redundant" || performance.now() > deadline) {
-            done(told);
+        if (state === "activated" || state === "redundant") {
+            done([true, state === "activated" ? state : told]);
+        } else if (state === "installing" || state === "installed" ||
+                   performance.now() > deadline) {
+            done([false, told]);
         } else {
             setTimeout(check, 20);
         }
-    })().catch((e) => done("failed: " + e));"""
+    })().catch((e) => done([true, "failed: " + e]));"""
 
 
 @page_row("the test's own wait sees a worker activated late as served, and fails on one that "
@@ -310,24 +316,8 @@ def row_new_build_when_served(test):
             load_page(driver, first)
             test.assertEqual(driver.title, "Vesprandel: hot-water plant sizing")
             # (Two minutes, as for a worker's state: only a hang takes so long.)
-            driver.set_script_timeout(135)
-            taken = driver.execute_async_script("""
-                const done = arguments[0];
-                const deadline = performance.now() + 120000;
-                const look = async () => {
-                    const r = await navigator.serviceWorker.getRegistration();
-                    const names = await caches.keys();
-                    if (r && !r.installing && !r.waiting &&
-                        names.some((name) => name.includes(" rebuilt-"))) {
-                        done(true);
-                    } else if (performance.now() > deadline) {
-                        done(false);
-                    } else {
-                        setTimeout(look, 50);
-                    }
-                };
-                look();""")
-            test.assertTrue(taken, "the new build never took the old one's place")
+            taken = fresh_looks(driver, NEW_BUILD_TAKEN, 120)
+            test.assertEqual(taken, "taken", "the new build never took the old one's place")
             load_page(driver, first)
             test.assertEqual(driver.title, "Rebuilt Vesprandel: hot-water plant sizing")
             # The other copy's kept files are still there.
@@ -339,6 +329,27 @@ def row_new_build_when_served(test):
                 test.assertTrue(driver.title.startswith(title + ":"), url)
                 press(driver, [typed("10\n"), typed("3\n")])
                 test.assertIn("190.399994", screen_text(driver), url)
+
+
+# Whether the new build's worker has taken the old one's place: none
+# installing or waiting, and its cache there; or, when the time has
+# passed (arguments[0], in seconds), what the page sees.
+NEW_BUILD_TAKEN = """
+    const done = arguments[1];
+    const deadline = performance.now() + arguments[0] * 1000;
+    const of = (worker) => worker ? worker.state : "none";
+    (async function look() {
+        const r = await navigator.serviceWorker.getRegistration();
+        const names = await caches.keys();
+        if (r && !r.installing && !r.waiting && names.some((name) => name.includes(" rebuilt-"))) {
+            done([true, "taken"]);
+        } else if (performance.now() > deadline) {
+            done([false, r ? `active: ${of(r.active)}, installing: ${of(r.installing)}, ` +
+                  `waiting: ${of(r.waiting)}; caches: ${names.join(", ")}` : "not registered"]);
+        } else {
+            setTimeout(look, 50);
+        }
+    })().catch((e) => done([true, "failed: " + e]));"""
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
