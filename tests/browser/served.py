@@ -174,6 +174,20 @@ def offline_when_served(test, server):
             test.assertEqual(failed_requests(web_cost.network_log(driver)), [], url)
 
 
+def kept_files(driver):
+    """What the page's caches keep: each cache's name and its files."""
+    return driver.execute_async_script("""
+        const done = arguments[0];
+        (async () => {
+            const kept = [];
+            for (const name of await caches.keys()) {
+                const files = (await (await caches.open(name)).keys()).map((r) => r.url);
+                kept.push(`${name}: ${files.join(" ")}`);
+            }
+            return "the caches: " + (kept.join("; ") || "none");
+        })().then(done, (e) => done("failed: " + e));""")
+
+
 def kept_status(driver, url):
     """The status of the copy the page's caches keep of this URL, or None."""
     return driver.execute_async_script(
@@ -255,6 +269,12 @@ def row_waits_for_a_late_worker(test):
         test.assertEqual(worker_state(test.driver), "activated", server.asked())
     with served(page, held={"favicon.svg"}) as server:
         load_page(test.driver, server.origin + "index.html")
+        # Once it is installing (which may take a while on a busy machine),
+        # it stays so: the wait gives up at its limit, saying so.
+        wait_until(lambda: test.driver.execute_async_script(
+            "navigator.serviceWorker.getRegistration()"
+            ".then((r) => arguments[0](Boolean(r && r.installing)), () => arguments[0](false))"),
+            "the worker never began to install")
         test.assertEqual(worker_state(test.driver, seconds=3),
                          "none (installing: installing, waiting: none)")
         test.assertRegex(server.asked(), r"asked for /favicon\.svg")
@@ -321,7 +341,7 @@ def row_new_build_when_served(test):
             load_page(driver, first)
             test.assertEqual(driver.title, "Rebuilt Vesprandel: hot-water plant sizing")
             # The other copy's kept files are still there.
-            test.assertEqual(kept_status(driver, second), 200)
+            test.assertEqual(kept_status(driver, second), 200, kept_files(driver))
             # Offline, each copy still starts from what it kept.
             server.stop()
             for url, title in ((first, "Rebuilt Vesprandel"), (second, "Vesprandel")):
