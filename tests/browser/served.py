@@ -21,8 +21,8 @@ from selenium.webdriver.common.by import By
 
 import web_cost
 from common import page_row
-from common import (ARGS, PAGE_FILES, has_ended, load_page, next_frame, page_url, press,
-    screen_text, typed, wait_for_prompt, wait_until)
+from common import (ARGS, PAGE_FILES, WAIT_LIMIT, has_ended, load_page, next_frame, page_url,
+    press, screen_text, typed, wait_for_prompt, wait_until)
 from common import GAS_RATE
 
 
@@ -269,12 +269,11 @@ def row_waits_for_a_late_worker(test):
         test.assertEqual(worker_state(test.driver), "activated", server.asked())
     with served(page, held={"favicon.svg"}) as server:
         load_page(test.driver, server.origin + "index.html")
-        # Once it is installing (which may take a while on a busy machine),
-        # it stays so: the wait gives up at its limit, saying so.
-        wait_until(lambda: test.driver.execute_async_script(
-            "navigator.serviceWorker.getRegistration()"
-            ".then((r) => arguments[0](Boolean(r && r.installing)), () => arguments[0](false))"),
-            "the worker never began to install")
+        # Once it is installing (which may take a while on a busy machine,
+        # and a fresh look to see), it stays so: the wait gives up at its
+        # limit, saying so.
+        test.assertEqual(fresh_looks(test.driver, INSTALLING, WAIT_LIMIT), "installing",
+                         server.asked())
         test.assertEqual(worker_state(test.driver, seconds=3),
                          "none (installing: installing, waiting: none)")
         test.assertRegex(server.asked(), r"asked for /favicon\.svg")
@@ -289,6 +288,24 @@ def row_waits_for_a_late_worker(test):
             test.assertEqual(worker_state(test.driver), "activated", server.asked())
             test.assertFalse(test.driver.execute_script("return 'staleView' in window"),
                              f"seen {stale}, the page was not loaded afresh")
+
+
+# Whether the page's worker is installing; or, when the time has passed
+# (arguments[0], in seconds), what the page sees.
+INSTALLING = """
+    const done = arguments[1];
+    const deadline = performance.now() + arguments[0] * 1000;
+    (async function look() {
+        const r = await navigator.serviceWorker.getRegistration();
+        if (r && r.installing) {
+            done([true, "installing"]);
+        } else if (performance.now() > deadline) {
+            done([false, r ? `registered, installing: none, active: ${r.active ? r.active.state : "none"}`
+                  : "not registered"]);
+        } else {
+            setTimeout(look, 20);
+        }
+    })().catch((e) => done([true, "failed: " + e]));"""
 
 
 # An active worker, as a page with a stale view of it tells of it: in the
