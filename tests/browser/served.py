@@ -342,6 +342,7 @@ def row_new_build_when_served(test):
             test.assertEqual(driver.find_element(By.TAG_NAME, "body").text, "not the page's")
             load_page(driver, second)
             test.assertEqual(worker_state(driver), "activated", server.asked())
+            test.assertEqual(kept_status(driver, second), 200, kept_files(driver))
             # A new build of the first copy: fetched at the next load, shown
             # from the one after.
             page = pathlib.Path(root, "a", "index.html")
