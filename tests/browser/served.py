@@ -232,28 +232,39 @@ def fresh_looks(driver, script, seconds):
 FRESH_LOOK = 5
 
 
-# The page's worker once activated or redundant; seen in a state it cannot
-# be in (above), at once; or as it is when the time has passed
-# (arguments[0], in seconds).
-WORKER_STATE = """
+def page_wait(judge):
+    """A wait in the page for fresh_looks: judge, a JavaScript function of
+    the page's registration (or undefined) that gives ["over", what it
+    saw] once the wait is over, ["again", what it saw] to look at once from
+    a fresh load, or ["wait", what it saw] to look again in a moment; when
+    the time has passed (arguments[0], in seconds), what it saw last."""
+    return """
     const done = arguments[1];
     const deadline = performance.now() + arguments[0] * 1000;
     const of = (worker) => worker ? worker.state : "none";
-    (async function check() {
+    const judge = JUDGE;
+    (async function look() {
+        const [verdict, seen] = await judge(await navigator.serviceWorker.getRegistration());
+        if (verdict === "over") {
+            done([true, seen]);
+        } else if (verdict === "again" || performance.now() > deadline) {
+            done([false, seen]);
+        } else {
+            setTimeout(look, 20);
+        }
+    })().catch((e) => done([true, "failed: " + e]));""".replace("JUDGE", judge)
+
+
+# The page's worker once activated or redundant; seen in a state an active
+# worker cannot be in (above), at once; or as it is.
+WORKER_STATE = page_wait("""(r) => {
         // None until the page has registered its worker.
-        const r = await navigator.serviceWorker.getRegistration();
         const state = r ? of(r.active) : "not registered";
         const told = r ? `${state} (installing: ${of(r.installing)}, waiting: ${of(r.waiting)})`
                        : state;
-        if (state === "activated" || state === "redundant") {
-            done([true, state === "activated" ? state : told]);
-        } else if (state === "installing" || state === "installed" ||
-                   performance.now() > deadline) {
-            done([false, told]);
-        } else {
-            setTimeout(check, 20);
-        }
-    })().catch((e) => done([true, "failed: " + e]));"""
+        return state === "activated" ? ["over", state] : state === "redundant" ? ["over", told]
+            : state === "installing" || state === "installed" ? ["again", told] : ["wait", told];
+    }""")
 
 
 @page_row("the test's own wait sees a worker activated late as served, and fails on one that "
@@ -290,22 +301,9 @@ def row_waits_for_a_late_worker(test):
                              f"seen {stale}, the page was not loaded afresh")
 
 
-# Whether the page's worker is installing; or, when the time has passed
-# (arguments[0], in seconds), what the page sees.
-INSTALLING = """
-    const done = arguments[1];
-    const deadline = performance.now() + arguments[0] * 1000;
-    (async function look() {
-        const r = await navigator.serviceWorker.getRegistration();
-        if (r && r.installing) {
-            done([true, "installing"]);
-        } else if (performance.now() > deadline) {
-            done([false, r ? `registered, installing: none, active: ${r.active ? r.active.state : "none"}`
-                  : "not registered"]);
-        } else {
-            setTimeout(look, 20);
-        }
-    })().catch((e) => done([true, "failed: " + e]));"""
+# Whether the page's worker is installing, or what the page sees.
+INSTALLING = page_wait("""(r) => r && r.installing ? ["over", "installing"]
+        : ["wait", r ? `registered, installing: none, active: ${of(r.active)}` : "not registered"]""")
 
 
 # An active worker, as a page with a stale view of it tells of it: in the
@@ -369,25 +367,15 @@ def row_new_build_when_served(test):
                 test.assertIn("190.399994", screen_text(driver), url)
 
 
-# Whether the new build's worker has taken the old one's place: none
-# installing or waiting, and its cache there; or, when the time has
-# passed (arguments[0], in seconds), what the page sees.
-NEW_BUILD_TAKEN = """
-    const done = arguments[1];
-    const deadline = performance.now() + arguments[0] * 1000;
-    const of = (worker) => worker ? worker.state : "none";
-    (async function look() {
-        const r = await navigator.serviceWorker.getRegistration();
+# Whether the new build's worker has taken the old one's place (none
+# installing or waiting, and its cache there), or what the page sees.
+NEW_BUILD_TAKEN = page_wait("""async (r) => {
         const names = await caches.keys();
-        if (r && !r.installing && !r.waiting && names.some((name) => name.includes(" rebuilt-"))) {
-            done([true, "taken"]);
-        } else if (performance.now() > deadline) {
-            done([false, r ? `active: ${of(r.active)}, installing: ${of(r.installing)}, ` +
-                  `waiting: ${of(r.waiting)}; caches: ${names.join(", ")}` : "not registered"]);
-        } else {
-            setTimeout(look, 50);
-        }
-    })().catch((e) => done([true, "failed: " + e]));"""
+        return r && !r.installing && !r.waiting && names.some((name) => name.includes(" rebuilt-"))
+            ? ["over", "taken"]
+            : ["wait", r ? `active: ${of(r.active)}, installing: ${of(r.installing)}, ` +
+               `waiting: ${of(r.waiting)}; caches: ${names.join(", ")}` : "not registered"];
+    }""")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
