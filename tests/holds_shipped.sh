@@ -7,12 +7,10 @@
 # places (a .deb's under /usr, as Debian installs). Says what differs.
 #   holds_shipped.sh PACKAGE WHAT <HELD
 set -eu
-list=$(dirname "$0")/../packaging/shipped.txt
+here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sed 's/#.*//' "$list" | awk -v package="$1" '$1 == package { print $2 }' |
-    sed -e 's|^BINDIR/|usr/bin/|' -e 's|^MANDIR/|usr/share/man/|' \
-        -e 's|^DOCDIR/|usr/share/doc/vesprandel/|' | LC_ALL=C sort >"$work/listed"
+sh "$here/shipped_places.sh" "$here/../packaging/shipped.txt" "$1" | LC_ALL=C sort >"$work/listed"
 LC_ALL=C sort >"$work/held"
 if [ ! -s "$work/listed" ]; then
     echo "packaging/shipped.txt lists nothing for $1"

@@ -113,8 +113,8 @@ windows)
     unzip_one 'vesprandel-*-windows-x86_64.zip' windows
     small "$(ls "$build"/vesprandel-*-windows-x86_64.msi)" "${VESPRANDEL_INSTALLER_LIMIT:-}"
     # Every line of each text the list makes CR LF ends so, as Notepad wants.
-    sed 's/#.*//' "$(dirname "$0")/../packaging/shipped.txt" |
-        awk '$1 == "windows" && $4 == "crlf" { print $2 }' >"$work/crlf"
+    sh "$(dirname "$0")/shipped_places.sh" "$(dirname "$0")/../packaging/shipped.txt" \
+        windows crlf >"$work/crlf"
     while read -r text; do
         test -s "$folder/$text"
         awk '!/\r$/ { bad = 1 } END { exit bad }' "$folder/$text" ||

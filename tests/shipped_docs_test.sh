@@ -8,6 +8,7 @@
 # kind of package.
 #   shipped_docs_test.sh SOURCE_DIR
 set -eu
+places=$(cd "$(dirname "$0")" && pwd)/shipped_places.sh
 cd "$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,8 +41,7 @@ while IFS='|' read -r _ _ package holds _; do
     # shellcheck disable=SC2016  # the backquotes are markdown's
     printf '%s\n' "$holds" | grep -o '`[^`]*`' | tr -d '`' |
         grep -E '^/|\.[A-Za-z0-9]+$' | sed 's|.*/||' | LC_ALL=C sort -u >"$work/named"
-    sed 's/#.*//' packaging/shipped.txt | awk -v kind="$kind" '$1 == kind { print $2 }' |
-        sed 's|.*/||' | LC_ALL=C sort -u >"$work/listed"
+    sh "$places" packaging/shipped.txt "$kind" | sed 's|.*/||' | LC_ALL=C sort -u >"$work/listed"
     if ! cmp -s "$work/listed" "$work/named"; then
         echo "docs/packages.md: $package's row does not name what packaging/shipped.txt lists for $kind (-: listed, not named; +: named, not listed):"
         diff "$work/listed" "$work/named" | sed -n 's/^< /- /p; s/^> /+ /p'
